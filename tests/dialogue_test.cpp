@@ -106,6 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"?1\xD0\x9E"
                               "0\"" +
                                   kRange},
+                      // What draws nothing or moves text shows; a joiner, part of a word, stays.
+                      AskCase{"InvisibleCharactersShown", false,
+                              "\xE2\x80\x8B"
+                              "1\xE2\x80\xA8\xD8\x9C\xC2\xAD\xE2\x80\x8D"
+                              "0",
+                              "Q: ", "",
+                              "\"?1???\xE2\x80\x8D"
+                              "0\"" +
+                                  kRange},
                       AskCase{"CutAfterAWholeLetter", false, std::string(39, 'z') + "\xD0\x9Ez", "Q: ", "",
                               "\"" + std::string(39, 'z') + "\xD0\x9E...\"" + kRange},
                       AskCase{"LongestWordIsANumber", false, std::string(998, '0') + "5", "Q: ", "", ""},

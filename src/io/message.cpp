@@ -4,7 +4,9 @@
 #include "io/numbers.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 
 namespace tarvello {
@@ -58,12 +60,20 @@ CodePoint decode(std::string_view text, std::size_t at) {
   return {value, valid ? length : 0};
 }
 
-/// Whether a terminal takes `c` as a control: C0, DEL and C1, or a mark that
-/// turns the direction of the text after it; or `c` shows as nothing, as a
-/// byte-order mark does.
+/// Whether `c` draws nothing or moves text where it is shown: C0, DEL and C1;
+/// the line and paragraph separators; and every format character (a soft
+/// hyphen, a zero width, a mark that turns the direction of the text after
+/// it, a byte-order mark, a tag), but the joiners U+200C and U+200D, which
+/// are parts of words in several scripts.
 bool steers(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  static constexpr char32_t kRanges[][2] = {
+      {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},
+      {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
+      {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}};
+  return std::any_of(std::begin(kRanges), std::end(kRanges),
+                     [c](const auto &range) { return c >= range[0] && c <= range[1]; });
 }
 
 /// `text` with each control and each byte that is no valid UTF-8 as "?", so
