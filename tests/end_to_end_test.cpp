@@ -156,6 +156,8 @@ void listing(const ScratchDir &dir, const std::string &text) {
   dir.write_tables();
 }
 
+void old_kept(const ScratchDir &dir) { EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old output\r\n"); }
+
 INSTANTIATE_TEST_SUITE_P(
     Errors, Error,
     ::testing::Values(
@@ -208,8 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n"
                   "tarvello: standard input ended before a number was given\n",
                   kBanner + kAskL, ""},
+        // A run stopped at a prompt, or failed on a line, keeps the last result.
         ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "",
-                  "tarvello: standard input ended before a number was given\n", kBanner + kAskL, ""},
+                  "tarvello: standard input ended before a number was given\n", kBanner + kAskL, "",
+                  old_kept},
         ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "12abc\n3\n",
                   "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647\n",
                   kBanner + kAskL, ""},
@@ -217,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "L1", k999 + "x", "L2"}));
                   },
-                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters\n", screen_after(1), ""},
+                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters\n", screen_after(1), "",
+                  old_kept},
         ErrorCase{"FirstLineTooLong", [](const ScratchDir &d) { listing(d, k999 + "xx"); }, "0 0",
                   "tarvello: ai.obj:1: line longer than 999 characters\n", screen_after(0), ""},
         ErrorCase{"NumberOutOfRange",
@@ -247,6 +252,22 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "ai_fixed.obj"));
                   }}),
     [](const auto &info) { return info.param.name; });
+
+// A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no
+// result, so an older one stays.
+TEST(Backup, KeepsTheLastResult) {
+  for (const std::string old : {"old", ""}) {
+    const ScratchDir dir;
+    dir.write("ai.obj", "H\r\n");
+    dir.write_tables();
+    dir.write("ai_fixed.obj", old);
+    dir.write("ai_fixed.obj.bak", "older");
+    const auto run = run_tool(dir, "1 1");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("ai_fixed.obj"), "H\r\n\r\n");
+    EXPECT_EQ(dir.read("ai_fixed.obj.bak"), old.empty() ? "older" : old);
+  }
+}
 
 /// Windows starts the tool with no standard input handle at all, through a
 /// launcher; elsewhere standard input is closed, the same case.
@@ -294,11 +315,8 @@ TEST(PosixConsole, TableWarningsFollowTheBanner) {
                                         screen_after(1).substr(kBanner.size()));
 }
 
-// A read-only result is one that Windows will not let the run replace.
-TEST(Console, AReadOnlyResultIsRefusedOnWindows) {
-  if (!testing::windows_build()) {
-    GTEST_SKIP() << "elsewhere the folder's rights decide";
-  }
+// A read-only result is refused for every user, root too, as Windows refuses it.
+TEST(Console, AReadOnlyResultIsRefused) {
   const ScratchDir dir;
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
@@ -306,7 +324,8 @@ TEST(Console, AReadOnlyResultIsRefusedOnWindows) {
   std::filesystem::permissions(dir.path() / "ai_fixed.obj", std::filesystem::perms(0444));
   const auto run = run_tool(dir, "1 1");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot replace ai_fixed.obj: Access denied\n");
+  EXPECT_EQ(run.err, "tarvello: cannot replace ai_fixed.obj: " +
+                         testing::cause("Permission denied", "Access denied") + "\n");
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
 }
 

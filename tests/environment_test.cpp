@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +97,11 @@ std::string strace(const std::string &fault, const std::string &file = "") {
 }
 
 const testing::Expected kAbsent = testing::Expected::absent();
+
+/// The old result, "old", moved aside whole.
+void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
+  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
+}
 
 /// A run over an old ai_fixed.obj in which the system call `fault` fails.
 void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fault) {
@@ -298,6 +304,35 @@ INSTANTIATE_TEST_SUITE_P(
                                             strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
                                       },
                                       1, "tarvello: ai.obj changed while it was read\n", ""},
+                      // Saved anew by a rename, as editors save, to the same size, while the run waits.
+                      EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai.obj", crlf({"H", "L1"}));
+                                        s.setup =
+                                            "(sleep 0.5; printf 'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &";
+                                        s.wrapper =
+                                            strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
+                                      },
+                                      1, "tarvello: ai.obj changed while it was read\n", ""},
+                      EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
+                                      [](const ScratchDir &d, Shell &) {
+                                        d.write("ai_fixed.obj", "old");
+                                        fs::create_symlink("elsewhere", d.path() / "ai_fixed.obj.bak");
+                                      },
+                                      1, "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n",
+                                      "old"},
+                      // The new file takes no access list from its folder that the old one had not.
+                      EnvironmentCase{"FoldersDefaultAccessListIsNotTaken", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0600));
+                                        s.setup = "setfacl -d -m u:nobody:rw . && ";
+                                      },
+                                      0, "", "H\r\n\r\n",
+                                      [](const ScratchDir &d, const testing::ToolRun &) {
+                                        EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
+                                                  "user::rw-\ngroup::---\nother::---\n\n");
+                                      }},
                       // A new file is made for this user alone, and widened only when whole.
                       EnvironmentCase{"NewFileIsOwnerOnly", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
@@ -321,15 +356,13 @@ INSTANTIATE_TEST_SUITE_P(
                                         EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
                                                   fs::perms(0666));
                                       }},
-                      // An access list and an extended attribute come through a run; one the system sets does
-                      // not.
+                      // An access list and an extended attribute come through a run.
                       EnvironmentCase{"AccessListAndAttributesAreKept", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
                                         d.write("ai_fixed.obj", "old");
                                         fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0640));
                                         s.setup = "setfacl -m u:nobody:rw ai_fixed.obj && "
-                                                  "setfattr -n user.note -v kept ai_fixed.obj && "
-                                                  "setfattr -n security.note -v gone ai_fixed.obj && ";
+                                                  "setfattr -n user.note -v kept ai_fixed.obj && ";
                                       },
                                       0, "", "H\r\n\r\n",
                                       [](const ScratchDir &d, const testing::ToolRun &) {
@@ -339,9 +372,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         EXPECT_EQ(
                                             output_of(d, "getfattr --only-values -n user.note ai_fixed.obj"),
                                             "kept");
-                                        EXPECT_EQ(output_of(d, "getfattr --only-values -n security.note "
-                                                               "ai_fixed.obj 2>/dev/null"),
-                                                  "");
                                       }},
                       // The reader starts late, so the pipe fills and a write finds it full.
                       EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
@@ -385,12 +415,27 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
                                       },
                                       1, "tarvello: cannot read ai.obj: Input/output error\n", ""},
-                      EnvironmentCase{"FailedMarkIsRefused", "H\r\n",
+                      // A look that fails, as FUSE and NFS may, is never taken for nothing there.
+                      EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "utimensat:error=EPERM:when=1");
+                                        d.write("ai_fixed.obj", "old");
+                                        s.wrapper = strace("statx:error=EIO:when=1", "vars/handler.txt");
                                       },
-                                      1, "tarvello: cannot replace ai_fixed.obj: Operation not permitted\n",
+                                      1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
                                       "old"},
+                      EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        s.wrapper = strace("llistxattr:error=EIO:when=1", "ai_fixed.obj");
+                                      },
+                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
+                                      "old"},
+                      // As attributes added meanwhile make the list outgrow the size first given.
+                      EnvironmentCase{"OutgrownAttributesAreReadAgain", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        failing_over_old(d, s, "llistxattr:error=ERANGE:when=1");
+                                      },
+                                      0, "", "H\r\n\r\n", old_kept},
                       // As a kernel that knows no unnamed files refuses one.
                       EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
@@ -425,8 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       1,
                                       "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
-                                      "is now empty\n",
-                                      ""},
+                                      "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                                      "", old_kept},
                       EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "fsync:error=EIO:when=4");
@@ -479,14 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                     "LD_PRELOAD=" TARVELLO_FAILING_CLOSE;
                                       },
                                       1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
-                      EnvironmentCase{"FailedReplacementLeavesItEmpty", crlf({"H", "L1"}),
+                      // The old result was moved aside; the empty file could not take its place.
+                      EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "rename:error=EIO:when=2");
                                       },
                                       1,
                                       "tarvello: cannot replace ai_fixed.obj: Input/output error; "
-                                      "ai_fixed.obj is now empty\n",
-                                      ""},
+                                      "the last result is kept in ai_fixed.obj.bak\n",
+                                      kAbsent, old_kept},
                       EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         d.write("vars/handler.txt", kLongHandlers);
@@ -527,7 +573,8 @@ INSTANTIATE_TEST_SUITE_P(
     PosixStops, Environment,
     ::testing::Values(
         EnvironmentCase{"TerminatedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "TERM"); }, 143, "", ""},
+                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "TERM"); }, 143, "", "",
+                        old_kept},
         EnvironmentCase{"InterruptedMidRunLeavesItEmpty", listing_of(40000, "L1"),
                         [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "INT"); }, 130, "", ""},
         EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"),
@@ -550,25 +597,44 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     [](const auto &info) { return info.param.name; });
 
+/// Mounts `dir` again at `route` with bindfs `options`; false where it cannot.
+bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options = "") {
+  fs::create_directory(route);
+  if (std::system(("bindfs " + options + " " + dir.path().string() + " " + route + " 2>/dev/null").c_str()) ==
+      0) {
+    return true;
+  }
+  fs::remove(route);
+  return false;
+}
+
+void unmount(const std::string &route) {
+  EXPECT_EQ(
+      std::system(("fusermount -u " + route + " || fusermount3 -u " + route + " || umount " + route).c_str()),
+      0);
+  fs::remove(route);
+}
+
 /// A run whose input is ai_fixed.obj reached through a second mount of the
 /// folder, which shows the file under other device and index numbers.
 struct RouteCase {
   const char *name;
-  std::string fixed; ///< what ai_fixed.obj holds, and must still hold
+  std::string fixed; ///< what ai_fixed.obj holds
   /// Leads an input through `route`, the folder mounted again.
   std::function<void(const ScratchDir &, const std::string &route, Shell &)> setup;
+  int status;
   std::string err;
 };
 
 class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
 
-TEST_P(SecondRoute, IsRefusedAndChangesNothing) {
+// Refused, with ai_fixed.obj put back as it was; or, where the route leads
+// a console stream there, the old file kept whole in ai_fixed.obj.bak.
+TEST_P(SecondRoute, LosesNothing) {
   const RouteCase &c = GetParam();
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  fs::create_directory(route);
-  if (std::system(("bindfs " + dir.path().string() + " " + route + " 2>/dev/null").c_str()) != 0) {
-    fs::remove(route);
+  if (!mounted_again(dir, route)) {
     GTEST_SKIP() << "bindfs cannot mount here";
   }
   dir.write("ai.obj", "H\r\nL1\r\n");
@@ -578,14 +644,14 @@ TEST_P(SecondRoute, IsRefusedAndChangesNothing) {
   Shell shell;
   c.setup(dir, route, shell);
   const auto run = run_tool(dir, "10 5\n", shell);
-  const std::string unmount =
-      "fusermount -u " + route + " || fusermount3 -u " + route + " || umount " + route;
-  EXPECT_EQ(std::system(unmount.c_str()), 0);
-  fs::remove(route);
-  EXPECT_EQ(run.status, 1);
+  unmount(route);
+  EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
-  EXPECT_EQ(fs::last_write_time(dir.path() / "ai_fixed.obj"), time); // the mark put back
+  const char *old = c.status == 0 ? "ai_fixed.obj.bak" : "ai_fixed.obj";
+  EXPECT_EQ(dir.read(old).substr(0, c.fixed.size()), c.fixed);
+  if (c.status != 0) { // put back as it was
+    EXPECT_EQ(fs::last_write_time(dir.path() / old), time);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -595,26 +661,86 @@ INSTANTIATE_TEST_SUITE_P(
                                   fs::remove(d.path() / "ai.obj");
                                   fs::create_symlink(route + "/ai_fixed.obj", d.path() / "ai.obj");
                                 },
-                                "tarvello: ai_fixed.obj is the same file as ai.obj\n"},
+                                1, "tarvello: ai_fixed.obj is the same file as ai.obj\n"},
                       RouteCase{"ToATable", crlf({kCallFixed}),
                                 [](const ScratchDir &d, const std::string &route, Shell &) {
                                   fs::remove(d.path() / "vars/function.txt");
                                   fs::create_symlink(route + "/ai_fixed.obj", d.path() / "vars/function.txt");
                                 },
-                                "tarvello: ai_fixed.obj is the same file as vars/function.txt\n"},
+                                1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n"},
+                      // The answers are read from the old file, which is kept whole.
                       RouteCase{"ToStandardInput", "10 5\n",
                                 [](const ScratchDir &, const std::string &route, Shell &s) {
                                   s.input = "<" + route + "/ai_fixed.obj";
                                 },
-                                "tarvello: standard input is the same file as ai_fixed.obj\n"},
-                      // The error would land in ai_fixed.obj either way: it is shown nowhere.
+                                0, ""},
+                      // What the run prints is added to the old file, which keeps its bytes.
                       RouteCase{"ToBothConsoleStreams", "old",
                                 [](const ScratchDir &, const std::string &route, Shell &s) {
                                   s.output = ">>" + route + "/ai_fixed.obj";
                                   s.error = "2>>" + route + "/ai_fixed.obj";
                                 },
-                                ""}),
+                                0, ""}),
     [](const auto &info) { return info.param.name; });
+
+// A mount that widens what a new file is given, and ignores a change of it.
+TEST(PosixWideningMount, IsRefused) {
+  const ScratchDir dir;
+  const std::string route = dir.path().string() + ".route";
+  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) {
+    GTEST_SKIP() << "bindfs cannot mount here";
+  }
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  dir.write("ai_fixed.obj", "old");
+  fs::permissions(dir.path() / "ai_fixed.obj", fs::perms(0600));
+  Shell shell;
+  shell.setup = "cd " + route + " &&";
+  const auto run = run_tool(dir, "10 5\n", shell);
+  unmount(route);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the new "
+                     "file to more users than the old one\n");
+  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
+}
+
+/// Why a test of root's own is skipped where it runs as another user, or nothing.
+const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
+
+// An attribute the system sets itself, as a security label, is not the tool's to carry.
+TEST(PosixRoot, SecurityAttributeIsNotCarried) {
+  if (needs_root() != nullptr) {
+    GTEST_SKIP() << needs_root() << "set a security.* attribute";
+  }
+  const ScratchDir dir;
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  dir.write("ai_fixed.obj", "old");
+  Shell shell;
+  shell.setup = "setfattr -n security.note -v gone ai_fixed.obj && ";
+  const auto run = run_tool(dir, "10 5\n", shell);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(output_of(dir, "getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null"), "");
+}
+
+// A group that the owner is not in and whose members the file shuts out
+// (0604): another group in its place would let them read it.
+TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
+  if (needs_root() != nullptr) {
+    GTEST_SKIP() << needs_root() << "run the tool as another user";
+  }
+  const ScratchDir dir;
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  dir.write("ai_fixed.obj", "old");
+  Shell shell;
+  shell.setup = "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj && ";
+  shell.wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  const auto run = run_tool(dir, "10 5\n", shell);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n");
+  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
+}
 
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
 TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {

@@ -35,7 +35,7 @@ void convert(RunState &st, OutBuffer &screen) {
 }
 
 void run(const Console &console, OutBuffer &screen) {
-  OutputFile fixed(kFixed, console.err);
+  OutputFile fixed(kFixed, kBackup, console.err);
   auto st = std::make_unique<RunState>(fixed);
   const platform::Stamp listing = open_run_files(*st, fixed);
   print_banner(screen);
@@ -46,12 +46,10 @@ void run(const Console &console, OutBuffer &screen) {
   warn_of_left_over(console);
   fixed.start();
   convert(*st, screen);
-  if (st->in.stamp() != listing) { // another program wrote it meanwhile
-    throw Fatal(message::changed_while_read(kListing));
-  }
+  refuse_changed_listing(st->in, listing);
   st->out.flush();
   screen.flush(); // before the result is in place, so that a failed write leaves ai_fixed.obj empty
-  fixed.commit();
+  fixed.commit(examine_target());
   report_end(st->tables, st->doubts, kListing, console.err);
 }
 

@@ -16,6 +16,8 @@ std::string Cause::text() const {
     return "a file mounted there; mount its folder instead";
   case Own::utf16:
     return "UTF-16 text; save it as plain (ANSI or UTF-8) text";
+  case Own::widened:
+    return "the file system gives the new file to more users than the old one";
   case Own::none:
     break;
   }

@@ -216,7 +216,12 @@ std::string not_kept(const platform::Carry &carried, std::string_view target) {
                                 : carried.part == Part::access_list ? "the access list of"
                                 : carried.part == Part::attribute   ? std::string_view(attribute)
                                                                     : "the permissions of";
-  return cannot(joined({"keep ", part}), target, Cause::system(carried.err));
+  return cannot(joined({"keep ", part}), target,
+                carried.err != 0 ? Cause::system(carried.err) : Cause::own(Cause::Own::widened));
+}
+
+std::string kept_in(std::string_view backup) {
+  return joined({"; the last result is kept in ", shown(backup)});
 }
 
 std::string now_empty(std::string_view target) { return joined({"; ", shown(target), " is now empty"}); }

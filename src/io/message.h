@@ -48,6 +48,8 @@ std::string not_kept(const platform::Carry &carried, std::string_view target);
 /// What a failure of the output adds once the target was emptied, or once it
 /// was replaced but not yet made to last.
 std::string now_empty(std::string_view target);
+/// What a failure adds once the target's last bytes were moved to `backup`.
+std::string kept_in(std::string_view backup);
 /// What a replacement refused adds where another program may hold the file open.
 std::string held_open();
 std::string may_not_last(std::string_view target);

@@ -40,7 +40,21 @@ OutputFile::~OutputFile() { abandon(); }
 void OutputFile::empty_target(const platform::NameFacts &old) {
   old_ = old;
   start();
+  prepare();
+  if (old.kind == platform::NameFacts::Kind::regular && old.size > 0) {
+    move(target_, backup_);
+    backed_up_ = true;
+    stage_ = Stage::moved;
+  }
   put_in_place();
+}
+
+void OutputFile::put_back() {
+  if (backed_up_) {
+    move(backup_, target_);
+    backed_up_ = false;
+  }
+  stage_ = Stage::untouched;
 }
 
 void OutputFile::start() {
@@ -60,9 +74,14 @@ void OutputFile::write(std::string_view bytes) {
   }
 }
 
-void OutputFile::commit() { put_in_place(); }
+void OutputFile::commit(const platform::NameFacts &now) {
+  old_ = now;
+  prepare();
+  put_in_place();
+}
 
-void OutputFile::put_in_place() {
+/// The new file whole and as safe as the old one, ready to take its place.
+void OutputFile::prepare() {
   carry_over();
   if (const int err = platform::sync_file(fd_); err != 0) {
     fail("write", err);
@@ -74,13 +93,21 @@ void OutputFile::put_in_place() {
     fail("write", err);
   }
   close();
-  if (const int err = platform::replace_file(path_.c_str(), target_); err != 0) {
-    fail_with(message::cannot("replace", target_, Cause::system(err)) +
+}
+
+/// Renames `from` to `to`, which it replaces.
+void OutputFile::move(const char *from, const char *to) {
+  if (const int err = platform::replace_file(from, to); err != 0) {
+    fail_with(message::cannot("replace", to, Cause::system(err)) +
               (platform::may_be_held_open(err) ? message::held_open() : ""));
   }
+}
+
+void OutputFile::put_in_place() {
+  move(path_.c_str(), target_);
   platform::forget_new_file(); // a stop in between removes a name that is gone
   path_.clear();
-  stage_ = stage_ == Stage::untouched ? Stage::emptied : Stage::replaced;
+  stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
   // Else a loss of power could bring back what stood there before.
   if (const int err = platform::sync_working_folder(); err != 0) {
     fail("sync the folder of", err);
@@ -122,11 +149,14 @@ void OutputFile::fail(std::string_view verb, int err) {
 }
 
 void OutputFile::fail_with(const std::string &text) {
+  const std::string kept = backed_up_ ? message::kept_in(backup_) : "";
   switch (stage_) {
   case Stage::untouched:
     throw Fatal(text);
+  case Stage::moved:
+    throw Fatal(text + kept);
   case Stage::emptied:
-    throw Fatal(text + message::now_empty(target_));
+    throw Fatal(text + message::now_empty(target_) + kept);
   case Stage::replaced:
     throw Fatal(text + message::may_not_last(target_));
   }

@@ -13,6 +13,8 @@ namespace tarvello {
 /// put in the target's place by a rename only when it is whole. The target is
 /// never opened, so no link, second route or shared name leads a write
 /// anywhere else, and whatever stops the run leaves the target empty or whole.
+/// A target that holds bytes is first moved, untouched, to its backup name,
+/// so no run ever destroys the last result.
 ///
 /// The new file is open to this user alone until it is whole. Where the file
 /// system can hold a file with no name, it has none until then, so nothing
@@ -20,30 +22,38 @@ namespace tarvello {
 /// SIGKILL, a crash or a loss of power leave behind.
 class OutputFile : public Sink {
 public:
-  /// `target` is a name in the working folder; a new file that cannot be
-  /// removed is a warning on `warnings`.
-  OutputFile(const char *target, std::ostream &warnings) : target_(target), warnings_(warnings) {}
+  /// `target` and `backup` are names in the working folder; a new file that
+  /// cannot be removed is a warning on `warnings`.
+  OutputFile(const char *target, const char *backup, std::ostream &warnings)
+      : target_(target), backup_(backup), warnings_(warnings) {}
   /// Abandons a new file that was not put in place: closed and removed.
   ~OutputFile() override;
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
   /// Puts an empty file of the run's own in the target's place, carrying
-  /// over what the platform keeps of `old`, what stands there now. Throws
-  /// Fatal, with the target as it was, unless the message says it is empty.
+  /// over what the platform keeps of `old`, what stands there now, after
+  /// moving `old` to the backup name if it holds bytes. Throws Fatal, with
+  /// the target as it was, unless the message says where it is.
   void empty_target(const platform::NameFacts &old);
+  /// Puts the old target back from the backup name, in the place of the
+  /// empty file. Throws Fatal.
+  void put_back();
   /// Makes the new file that write() fills. Throws Fatal.
   void start();
   void write(std::string_view bytes) override;
-  /// Puts the new file, synced and closed, in the target's place, and makes
+  /// Puts the new file, synced and closed, in the target's place, carrying
+  /// over what the platform keeps of `now`, what stands there now, and makes
   /// the folder's new name last. Throws Fatal, and the target stays empty
   /// unless the message says otherwise.
-  void commit();
+  void commit(const platform::NameFacts &now);
 
 private:
   /// What the target holds now, as a failure's message says.
-  enum class Stage { untouched, emptied, replaced };
+  enum class Stage { untouched, moved, emptied, replaced };
 
+  void prepare();
+  void move(const char *from, const char *to);
   void put_in_place();
   void carry_over();
   /// Finds a free name for the new file: `link` gives the unnamed one a name, else one is made.
@@ -54,7 +64,9 @@ private:
   void abandon() noexcept;
 
   const char *target_;
+  const char *backup_;
   std::ostream &warnings_;
+  bool backed_up_ = false; ///< whether the target's last bytes stand at the backup name
   platform::NameFacts old_;
   std::string path_; ///< the new file's name, while it has one
   int fd_ = -1;

@@ -148,33 +148,65 @@ bool fresh_facts(int fd, const char *path, int flags, struct statx &info) {
   return retried([&] { return statx(fd, path, flags | AT_STATX_FORCE_SYNC, mask, &info); }) == 0;
 }
 
+/// The error of a look that just failed, where it lies with the system: a
+/// path that leads nowhere, or through a folder this user may not search, is
+/// nothing the run could use.
+int failed_look() { return lies_with_the_system(errno) ? errno : 0; }
+
 Stamp stamp_from(int fd, const char *path, int flags) {
   struct statx info {};
-  if (!fresh_facts(fd, path, flags, info) || !S_ISREG(info.stx_mode)) {
+  if (!fresh_facts(fd, path, flags, info)) {
+    Stamp failed;
+    failed.err = failed_look();
+    return failed;
+  }
+  if (!S_ISREG(info.stx_mode)) {
     return {};
   }
-  return {static_cast<std::int64_t>(info.stx_size), info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec, true};
+  return {static_cast<std::int64_t>(info.stx_size), info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec, true, 0};
+}
+
+/// Reads into `into` what `get(data, size)` gives, asking first for its size;
+/// asked again while a concurrent change makes it outgrow that size. Returns
+/// 0 or the error code.
+template <typename Get> int sized(Get get, std::string &into) {
+  for (int tries = 0;; ++tries) {
+    const ssize_t needed = retried([&] { return get(nullptr, 0); });
+    into.assign(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
+    const ssize_t got = needed > 0 ? retried([&] { return get(into.data(), into.size()); }) : needed;
+    if (got >= 0) {
+      into.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE || tries == 8) {
+      return errno;
+    }
+  }
 }
 
 /// The extended attributes at `path` that a new file may carry: not the
 /// security ones, which the system sets itself (a label, or capabilities that
-/// must never pass to another file).
-std::vector<std::pair<std::string, std::string>> attributes_of(const char *path) {
-  std::vector<std::pair<std::string, std::string>> attributes;
-  const ssize_t needed = retried([&] { return llistxattr(path, nullptr, 0); });
-  std::string names(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
-  const ssize_t size = needed > 0 ? retried([&] { return llistxattr(path, names.data(), names.size()); }) : 0;
-  for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);
-       at += std::strlen(&names[at]) + 1) {
+/// must never pass to another file). Returns 0 or the error code of one that
+/// could not be read; a file system with none has none to carry.
+int read_attributes(const char *path, std::vector<std::pair<std::string, std::string>> &attributes) {
+  std::string names;
+  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names);
+      err != 0) {
+    return err == ENOTSUP ? 0 : err;
+  }
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char *name = &names[at];
-    const ssize_t length = std::strncmp(name, "security.", 9) == 0 ? -1 : lgetxattr(path, name, nullptr, 0);
-    if (length >= 0) {
-      std::string value(static_cast<std::size_t>(length), '\0');
-      const ssize_t got = lgetxattr(path, name, value.data(), value.size());
-      attributes.emplace_back(name, value.substr(0, got > 0 ? static_cast<std::size_t>(got) : 0));
+    std::string value;
+    const int err = std::strncmp(name, "security.", 9) == 0
+                        ? ENODATA
+                        : sized([&](char *d, std::size_t n) { return lgetxattr(path, name, d, n); }, value);
+    if (err == 0) {
+      attributes.emplace_back(name, value);
+    } else if (err != ENODATA) { // one removed meanwhile is none to carry
+      return err;
     }
   }
-  return attributes;
+  return 0;
 }
 
 /// A part that could not be carried over, for the error a call just set.
@@ -186,8 +218,27 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-/// Gives `fd` the group of `from` where this user may; else fails only when
-/// the group may use the file, as another group would then use it.
+constexpr const char *kAccessList = "system.posix_acl_access";
+
+/// The access list of `from`, or empty where it has none.
+std::string access_list_of(const NameFacts &from) {
+  for (const auto &attribute : from.attributes) {
+    if (attribute.first == kAccessList) {
+      return attribute.second;
+    }
+  }
+  return {};
+}
+
+/// Whether another group in the place of `from`'s would change who may use
+/// it: none does where the group has the rights of every other user and no
+/// access list names it.
+bool group_matters(const NameFacts &from) {
+  return ((from.mode >> 3) & 7) != (from.mode & 7) || !access_list_of(from).empty();
+}
+
+/// Gives `fd` the group of `from` where this user may; else fails where the
+/// group matters.
 Carry carry_owner(int fd, const NameFacts &from) {
   struct stat info {};
   if (fstat(fd, &info) != 0) {
@@ -201,7 +252,34 @@ Carry carry_owner(int fd, const NameFacts &from) {
                                                                             : lost(Carry::Part::owner);
   }
   const bool kept = retried([&] { return fchown(fd, static_cast<uid_t>(-1), from.group); }) == 0;
-  return kept || (from.mode & 070) == 0 ? Carry{} : lost(Carry::Part::group);
+  return kept || !group_matters(from) ? Carry{} : lost(Carry::Part::group);
+}
+
+/// A part the new file was given and yet does not have as given.
+Carry widened(Carry::Part part) { return {part, 0, ""}; }
+
+/// What the new file open as `fd` really got, held to `from`: a mount may
+/// widen a mode, ignore a change or add an access list of its own.
+Carry verified(int fd, const NameFacts &from) {
+  struct stat info {};
+  std::string list;
+  if (fstat(fd, &info) != 0) {
+    return lost(Carry::Part::permissions);
+  }
+  if ((info.st_mode & 0777 & ~from.mode) != 0) {
+    return widened(Carry::Part::permissions);
+  }
+  if (info.st_uid != from.owner && geteuid() == 0) {
+    return widened(Carry::Part::owner);
+  }
+  if (info.st_gid != from.group && group_matters(from)) {
+    return widened(Carry::Part::group);
+  }
+  const int err = sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
+  if (err != 0 && err != ENODATA && err != ENOTSUP) {
+    return {Carry::Part::access_list, err, ""};
+  }
+  return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
 FileId id_of(const struct stat &info) {
@@ -295,9 +373,12 @@ NameFacts examine_name(const char *path) {
     facts.mode = info.stx_mode & 0777; // never set-user-ID and the like: a superuser's run would pass them on
     facts.owner = info.stx_uid;
     facts.group = info.stx_gid;
+    facts.size = static_cast<std::int64_t>(info.stx_size);
     facts.others = geteuid() != 0 && info.stx_uid != geteuid();
-    facts.err = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
-    facts.attributes = attributes_of(path);
+    // Read-only for the superuser too, as a user who made it so means it.
+    facts.err = (info.stx_mode & S_IWUSR) == 0                     ? EACCES
+                : faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? read_attributes(path, facts.attributes)
+                                                                   : errno;
   }
   return facts;
 }
@@ -313,15 +394,19 @@ Carry carry_over(int fd, const NameFacts &from) {
   if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0) {
     return lost(Carry::Part::permissions);
   }
+  // A folder's default access list, which the new file took, where the old one had none.
+  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
+      errno != ENOTSUP) {
+    return lost(Carry::Part::access_list);
+  }
   for (const auto &attribute : from.attributes) { // none but a regular file's
     const std::string &name = attribute.first;
     const std::string &value = attribute.second;
     if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0) {
-      return name == "system.posix_acl_access" ? lost(Carry::Part::access_list)
-                                               : lost(Carry::Part::attribute, name);
+      return name == kAccessList ? lost(Carry::Part::access_list) : lost(Carry::Part::attribute, name);
     }
   }
-  return {};
+  return replaces ? verified(fd, from) : Carry{};
 }
 
 int replace_file(const char *from, const char *to) {
@@ -350,19 +435,23 @@ Stamp stamp_of(int fd) { return stamp_from(fd, "", AT_EMPTY_PATH); }
 
 Stamp stamp_of(const char *path) { return stamp_from(AT_FDCWD, path, 0); }
 
-int set_modification_time(const char *path, const Stamp &time) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {time.seconds, time.nanoseconds}};
-  return retried([&] { return utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW); }) == 0 ? 0 : errno;
+/// The id that `look` finds, or the error of a failed one.
+template <typename Look> FileId id_from(Look look) {
+  struct stat info {};
+  if (retried([&] { return look(info); }) == 0) {
+    return id_of(info);
+  }
+  FileId failed;
+  failed.err = failed_look();
+  return failed;
 }
 
 FileId file_id(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 ? id_of(info) : FileId{};
+  return id_from([fd](struct stat &info) { return fstat(fd, &info); });
 }
 
 FileId file_id(const char *path) {
-  struct stat info {};
-  return stat(path, &info) == 0 ? id_of(info) : FileId{};
+  return id_from([path](struct stat &info) { return stat(path, &info); });
 }
 
 long read_some(int fd, char *data, std::size_t size) {
@@ -397,6 +486,8 @@ int close_descriptor(int fd) { return close(fd) == 0 ? 0 : errno; }
 bool is_terminal(int fd) { return isatty(fd) == 1; }
 
 std::string describe_error(int err) { return std::strerror(err); }
+
+int error_code_of(const std::error_code &failed) { return failed.value(); }
 
 bool is_missing(int err) { return err == ENOENT; }
 

@@ -114,6 +114,14 @@ Stamp stamp_of_handle(HANDLE handle) {
   return {size.QuadPart, ticks / 10000000, ticks % 10000000 * 100, true};
 }
 
+/// The error of a look that just failed, where it lies with the system: a
+/// path that leads nowhere, or that this user may not use, is nothing the run
+/// could use.
+int failed_look() {
+  const int err = static_cast<int>(GetLastError());
+  return lies_with_the_system(err) ? err : 0;
+}
+
 /// Windows refuses to open a directory as a denied access; say what it is.
 int open_failure(const char *path) {
   const int err = crt_failure();
@@ -278,7 +286,10 @@ void forget_new_file() {
 
 NameFacts examine_name(const char *path) {
   NameFacts facts;
-  const DWORD attributes = GetFileAttributesA(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const DWORD attributes = GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0
+                               ? data.dwFileAttributes
+                               : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const int err = static_cast<int>(GetLastError());
     facts.err = is_missing(err) ? 0 : err;
@@ -289,6 +300,7 @@ NameFacts examine_name(const char *path) {
     facts.err = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? from_errno(EISDIR) : 0;
   } else {
     facts.kind = NameFacts::Kind::regular;
+    facts.size = static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
     facts.err = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
   }
   return facts;
@@ -318,7 +330,9 @@ FileId file_id(const char *path) {
   const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return {};
+    FileId failed;
+    failed.err = failed_look();
+    return failed;
   }
   const FileId id = id_of(handle);
   CloseHandle(handle);
@@ -331,25 +345,13 @@ Stamp stamp_of(const char *path) {
   const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return {};
+    Stamp failed;
+    failed.err = failed_look();
+    return failed;
   }
   const Stamp stamp = stamp_of_handle(handle);
   CloseHandle(handle);
   return stamp;
-}
-
-int set_modification_time(const char *path, const Stamp &time) {
-  const HANDLE handle =
-      CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return static_cast<int>(GetLastError());
-  }
-  const auto ticks = static_cast<std::uint64_t>(time.seconds * 10000000 + time.nanoseconds / 100);
-  const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  const int err = SetFileTime(handle, nullptr, nullptr, &written) != 0 ? 0 : static_cast<int>(GetLastError());
-  CloseHandle(handle);
-  return err;
 }
 
 long read_some(int fd, char *data, std::size_t size) {
@@ -400,6 +402,10 @@ std::string describe_error(int err) {
     described.pop_back(); // one line, and no full stop before what follows it
   }
   return described.empty() ? "error " + std::to_string(err) : described;
+}
+
+int error_code_of(const std::error_code &failed) {
+  return failed.category() == std::generic_category() ? from_errno(failed.value()) : failed.value();
 }
 
 bool is_missing(int err) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -69,11 +70,14 @@ int keep_new_file(int fd);
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
   Kind kind = Kind::missing;
-  /// Why it may not be replaced when the system says why: a directory, no
-  /// permission to write it, or a failure to look at it. 0 otherwise.
+  /// Why it may not be replaced when the system says why: a directory, a
+  /// file with no write permission for its owner (for every user, the
+  /// superuser too), or a failure to look at it or to read its attributes.
+  /// 0 otherwise.
   int err = 0;
   bool others = false;      ///< a regular file of another user, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
+  std::int64_t size = 0;    ///< a regular file's size in bytes
   std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
   std::uint32_t owner = 0;  ///< its owner and group, where the platform has them
   std::uint32_t group = 0;
@@ -87,7 +91,8 @@ NameFacts examine_name(const char *path);
 struct Carry {
   enum class Part { none, permissions, owner, group, access_list, attribute };
   Part part = Part::none;
-  int err = 0;
+  int err = 0; ///< 0 where the part was set but the new file came out open to more users
+
   std::string attribute; ///< the attribute's name, for Part::attribute
 };
 /// Gives the new file open as `fd` what the platform keeps of `from`, the
@@ -95,8 +100,10 @@ struct Carry {
 /// attributes, and its group where this user may set it, or for the
 /// superuser its owner and group too. With nothing to replace, the
 /// permissions a new file gets here. Never leaves the new file open to more
-/// users than `from` was: a group that cannot be kept fails when the group
-/// may use the file.
+/// users than `from` was: a group that cannot be kept fails unless the group
+/// has the rights of all other users and no access list names it, and what
+/// the new file really got is looked at last, so a file system that widens
+/// or ignores a change fails too.
 Carry carry_over(int fd, const NameFacts &from);
 
 /// Puts the file `from` in the place of `to` in one step: a name that stands
@@ -127,6 +134,7 @@ struct Stamp {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
   bool known = false;
+  int err = 0; ///< why the look failed, where the system failed: never to be taken for "nothing there"
   bool operator==(const Stamp &other) const {
     return known == other.known && size == other.size && seconds == other.seconds &&
            nanoseconds == other.nanoseconds;
@@ -136,9 +144,6 @@ struct Stamp {
 Stamp stamp_of(int fd);
 /// The same through `path`, following links.
 Stamp stamp_of(const char *path);
-/// Sets the modification time of the regular file `path` to that of `time`.
-/// Returns 0 or the error code.
-int set_modification_time(const char *path, const Stamp &time);
 
 /// What tells two names or descriptors of one file: its device and its index
 /// there. Unknown (never equal to another) for what is not a file or a FIFO.
@@ -146,6 +151,7 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
   bool known = false;
+  int err = 0; ///< as Stamp's: set where the look failed for a cause that lies with the system
   bool operator==(const FileId &other) const {
     return known && other.known && device == other.device && index == other.index;
   }
@@ -172,6 +178,8 @@ bool is_terminal(int fd);
 
 /// The system's description of an error code, in its own words.
 std::string describe_error(int err);
+/// The platform's error code for an error of the standard library's.
+int error_code_of(const std::error_code &failed);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
 /// Whether `err`, from a replacement of a file that is not read-only, may mean
