@@ -597,6 +597,8 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     [](const auto &info) { return info.param.name; });
 
+const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
+
 /// Mounts `dir` again at `route` with bindfs `options`; false where it cannot.
 bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options = "") {
   fs::create_directory(route);
@@ -635,7 +637,7 @@ TEST_P(SecondRoute, LosesNothing) {
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
   if (!mounted_again(dir, route)) {
-    GTEST_SKIP() << "bindfs cannot mount here";
+    GTEST_SKIP() << kCannotMount;
   }
   dir.write("ai.obj", "H\r\nL1\r\n");
   dir.write_tables();
@@ -688,7 +690,7 @@ TEST(PosixWideningMount, IsRefused) {
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
   if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) {
-    GTEST_SKIP() << "bindfs cannot mount here";
+    GTEST_SKIP() << kCannotMount;
   }
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
@@ -753,7 +755,7 @@ TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
   if (std::system(
           ("mount --bind " + (dir.path() / "elsewhere").string() + " " + fixed + " 2>/dev/null").c_str()) !=
       0) {
-    GTEST_SKIP() << "cannot mount here";
+    GTEST_SKIP() << "needs root, to mount a file";
   }
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(std::system(("umount " + fixed).c_str()), 0);

@@ -26,11 +26,12 @@ std::string help() {
          ".\n"
          "\n"
          "Files:\n"
-         "  ai.obj          the listing, read and never changed\n"
-         "  ai_fixed.obj    the rewritten listing, replaced whole at the start and the end\n"
+         "  ai.obj            the listing, read and never changed\n"
+         "  ai_fixed.obj      the result: emptied as a run starts, whole at its end\n"
+         "  ai_fixed.obj.bak  the last result, moved there whole as a run starts\n"
          "  " +
          path("vars/*.txt") +
-         "      the four reference tables, read\n"
+         "        the four reference tables, read\n"
          "\n"
          "Dialogue: after the banner, answer \"Start writing from entry (Lxx): \" and\n"
          "\"Start writing from entry (Sxx): \" with whole numbers; both may be typed on one\n"
