@@ -511,6 +511,25 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
                                       "old"},
+                      // Made for this user alone and exclusively, and a taken name tried again.
+                      EnvironmentCase{"NamedNewFileIsMadeSafely", crlf({"H", "L1"}),
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
+                                                    "LD_PRELOAD=" TARVELLO_NAMED_NEW_FILE;
+                                      },
+                                      0, "", crlf({"H", "L11", ""}), old_kept},
+                      // Each call on a file that a signal interrupts is made again.
+                      EnvironmentCase{"InterruptedCallsOnFilesAreRetried", crlf({"H", kCall, "L1"}),
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        s.wrapper =
+                                            "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P ai.obj "
+                                            "-P ai_fixed.obj -P vars/function.txt -P . -e "
+                                            "inject=openat,rename,fsync,statx,newfstatat,llistxattr:error="
+                                            "EINTR:when=1";
+                                      },
+                                      0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
                       EnvironmentCase{"TakenNewNameIsRetried", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
                                         s.wrapper = strace("linkat:error=EEXIST:when=1");
