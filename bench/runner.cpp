@@ -111,7 +111,7 @@ void measure(const std::string &tool, const fs::path &root, const Workload &w, i
               w.lines, megabytes, tool_s, floor_s, median(ratios), static_cast<double>(w.lines) / tool_s,
               static_cast<double>(lookups) / tool_s, static_cast<double>(peak) / 1024.0);
   std::fflush(stdout);
-  for (const char *name : {"ai.obj", "ai_fixed.obj", "stdout.txt", "floor.txt"}) {
+  for (const char *name : {"ai.obj", "ai_fixed.obj", "ai_fixed.obj.bak", "stdout.txt", "floor.txt"}) {
     fs::remove(dir / name);
   }
 }
