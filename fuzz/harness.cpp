@@ -17,7 +17,7 @@
 // they were. With answers from a file, it must also give what the plain
 // model gives: the same status, the same ai_fixed.obj to the byte, and the
 // same lines named by each warning of the end report.
-#include "driver/conversion.h"
+#include "driver/run.h"
 #include "plain_model.h"
 
 #include <algorithm>

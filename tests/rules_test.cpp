@@ -1,5 +1,5 @@
-#include "driver/conversion.h"
-#include "driver/rule_choice.h"
+#include "driver/run.h"
+#include "driver/rules.h"
 #include "io/byte_scan.h"
 #include "io/fatal.h"
 

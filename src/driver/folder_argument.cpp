@@ -1,7 +1,7 @@
 #include "driver/folder_argument.h"
 
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "platform/platform.h"
 
 #include <filesystem>

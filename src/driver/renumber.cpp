@@ -2,7 +2,7 @@
 
 #include "io/byte_scan.h"
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "io/numbers.h"
 
 #include <algorithm>

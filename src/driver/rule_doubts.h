@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/rule_choice.h"
+#include "driver/rules.h"
 #include "io/reported_lines.h"
 
 #include <cstdint>

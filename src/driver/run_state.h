@@ -4,7 +4,7 @@
 #include "driver/rule_doubts.h"
 #include "io/line_reader.h"
 #include "io/out_buffer.h"
-#include "tables/table_status.h"
+#include "tables/tables.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "io/byte_order_mark.h"
 #include "io/byte_scan.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "platform/platform.h"
 
 #include <algorithm>

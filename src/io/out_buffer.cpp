@@ -1,7 +1,7 @@
 #include "io/out_buffer.h"
 
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "io/output_file.h"
 
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 
 #include <chrono>
 #include <cstdint>

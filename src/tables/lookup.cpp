@@ -3,7 +3,7 @@
 #include "io/byte_order_mark.h"
 #include "io/fatal.h"
 #include "io/line_reader.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "tables/table_scan.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "tables/table_scan.h"
 
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "tables/key_finder.h"
 
 #include <algorithm>

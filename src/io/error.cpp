@@ -1,4 +1,4 @@
-#include "io/message.h"
+#include "io/error.h"
 
 #include "io/line_reader.h"
 #include "io/numbers.h"

@@ -1,4 +1,4 @@
-#include "driver/rule_choice.h"
+#include "driver/rules.h"
 
 #include "io/byte_scan.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/message.h"
+#include "io/error.h"
 #include "io/reported_lines.h"
 #include "tables/reference_table.h"
 

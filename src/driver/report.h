@@ -1,7 +1,7 @@
 #pragma once
 
 #include "driver/rule_doubts.h"
-#include "tables/table_status.h"
+#include "tables/tables.h"
 
 #include <iosfwd>
 

@@ -1,7 +1,7 @@
-#include "driver/options.h"
+#include "driver/arguments.h"
 
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "platform/platform.h"
 
 namespace tarvello {

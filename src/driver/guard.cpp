@@ -1,8 +1,8 @@
-#include "driver/opening.h"
+#include "driver/guard.h"
 
 #include "io/byte_order_mark.h"
 #include "io/fatal.h"
-#include "io/message.h"
+#include "io/error.h"
 #include "platform/platform.h"
 #include "tables/reference_table.h"
 

@@ -1,4 +1,4 @@
-#include "tables/table_status.h"
+#include "tables/tables.h"
 
 #include "io/byte_order_mark.h"
 #include "io/fatal.h"

@@ -1,6 +1,6 @@
-#include "driver/end_report.h"
+#include "driver/report.h"
 
-#include "io/message.h"
+#include "io/error.h"
 
 #include <bitset>
 #include <string>
