@@ -1,5 +1,5 @@
 #include "driver/dialogue.h"
-#include "io/fatal.h"
+#include "io/error.h"
 
 #include <gtest/gtest.h>
 

@@ -507,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
                                         d.write("ai_fixed.obj", "old");
-                                        s.wrapper = strace("statx:error=EIO:when=1", "ai_fixed.obj");
+                                        // Its second look, where it is examined; the first follows links
+                                        s.wrapper = strace("statx:error=EIO:when=2", "ai_fixed.obj");
                                       },
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
                                       "old"},

@@ -1,7 +1,7 @@
 // --help and --version answer before any file is touched; the Windows window
 // stays open only when a double-click made it.
+#include "driver/process.h"
 #include "driver/run.h"
-#include "driver/window.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

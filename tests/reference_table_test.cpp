@@ -1,4 +1,4 @@
-#include "io/fatal.h"
+#include "io/error.h"
 #include "tables/lookup.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
-#include "driver/run.h"
 #include "driver/rules.h"
+#include "driver/run.h"
 #include "io/byte_scan.h"
-#include "io/fatal.h"
+#include "io/error.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ struct ChoiceCase {
 /// choice may read but must disregard.
 Rule chosen(const std::string &line, const std::string &after = "\r\n") {
   const std::string block = line + after + std::string(byte_scan::kWidth, '\n');
-  return choose_rule(byte_scan::Padded::with_room_after(std::string_view(block).substr(0, line.size())));
+  return choose_rule(byte_scan::Padded::with_room_after(std::string_view(block).substr(0, line.size()))).rule;
 }
 
 class ChooseRule : public ::testing::TestWithParam<ChoiceCase> {};

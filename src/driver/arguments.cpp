@@ -1,12 +1,15 @@
 #include "driver/arguments.h"
 
-#include "io/fatal.h"
 #include "io/error.h"
 #include "platform/platform.h"
+
+#include <filesystem>
 
 namespace tarvello {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char *kVersion = "tarvello " TARVELLO_VERSION "\n";
 
@@ -46,6 +49,21 @@ std::string help() {
          std::string(words.documentation) + ".\n";
 }
 
+/// The one argument that is no option, if there is one.
+std::string_view folder_word(const std::vector<std::string_view> &args) {
+  std::string_view given;
+  for (const std::string_view arg : args) {
+    if (platform::is_option(arg)) {
+      continue; // answered or refused before this
+    }
+    if (!given.empty()) {
+      throw Fatal(std::string(arg) + ": give one folder only");
+    }
+    given = arg;
+  }
+  return given;
+}
+
 } // namespace
 
 std::optional<std::string> information_requested(const std::vector<std::string_view> &args) {
@@ -57,10 +75,32 @@ std::optional<std::string> information_requested(const std::vector<std::string_v
       return kVersion;
     }
     if (platform::is_option(arg)) {
-      throw Fatal(message::unknown_option(arg)); // a misspelt request must not start a run
+      // A misspelt request must not start a run.
+      throw Fatal("unknown option \"" + std::string(arg) + "\"; see tarvello --help");
     }
   }
   return std::nullopt;
+}
+
+void enter_folder_given(const std::vector<std::string_view> &args, const char *listing) {
+  const std::string_view word = folder_word(args);
+  if (word.empty()) {
+    return;
+  }
+  const fs::path given = fs::u8path(word.begin(), word.end());
+  std::error_code unknown;
+  fs::path folder = given;
+  if (!fs::is_directory(given, unknown) && given.filename() == listing) {
+    folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+  } else if (!fs::is_directory(given, unknown) && fs::exists(given, unknown)) {
+    throw Fatal(std::string(word) + ": the listing is always " + message::shown(listing) +
+                "; give its folder instead");
+  } // else a folder, or what the system will say is none
+  fs::current_path(folder, unknown);
+  if (unknown) {
+    throw Fatal(message::cannot("open the folder", folder.u8string(),
+                                Cause::system(platform::error_code_of(unknown))));
+  }
 }
 
 } // namespace tarvello

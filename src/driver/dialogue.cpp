@@ -1,9 +1,8 @@
 #include "driver/dialogue.h"
 
 #include "io/byte_scan.h"
-#include "io/fatal.h"
-#include "io/line_reader.h"
 #include "io/error.h"
+#include "io/line_reader.h"
 #include "io/numbers.h"
 
 #include <algorithm>
@@ -105,12 +104,12 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
       return answer.value;
     }
     if (answer.kind == AnswerKind::end_of_input) {
-      throw Fatal(message::input_ended());
+      throw Fatal("standard input ended before a number was given");
     }
     if (answer.kind == AnswerKind::empty_line) {
       continue; // the question again, as a shell asks again after an empty Enter
     }
-    const std::string complaint = message::not_a_number(quoted(answer.text));
+    const std::string complaint = quoted(answer.text) + " is not a whole number from " + message::range();
     if (!console.interactive) {
       throw Fatal(complaint); // no one is there to answer again
     }
@@ -125,7 +124,7 @@ void warn_of_left_over(const Console &console) {
   if (from != std::string_view::npos) {
     const std::size_t to = line.find_last_not_of(kBlanks);
     message::print_warning(console.err,
-                           message::ignored_after_answers(quoted(line.substr(from, to + 1 - from))));
+                           "ignored after the answers: " + quoted(line.substr(from, to + 1 - from)));
   }
 }
 

@@ -1,63 +1,67 @@
 #include "driver/guard.h"
 
-#include "io/byte_order_mark.h"
-#include "io/fatal.h"
 #include "io/error.h"
 #include "platform/platform.h"
-#include "tables/reference_table.h"
+#include "tables/tables.h"
 
 #include <array>
 #include <filesystem>
-#include <optional>
 
 namespace tarvello {
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileId;
+using platform::Look;
 using platform::NameFacts;
-using platform::Stamp;
 
-/// An input of the run by its path, and what stood there when it was looked at.
-struct Input {
-  const char *name = nullptr;
-  FileId id;
-  Stamp stamp;
+/// A file the run reads or writes through, by its path or its descriptor,
+/// what it is called in a message, and what stood there when it was looked at.
+struct Route {
+  const char *name;
+  const char *path; ///< nullptr for a console stream
+  int fd;
+  Look look;
 };
-using Inputs = std::array<Input, 1 + reference_tables.size()>;
+constexpr std::size_t kInputs = 1 + reference_tables.size();
+constexpr std::size_t kStdin = kInputs, kStdout = kInputs + 1, kStderr = kInputs + 2;
+using Routes = std::array<Route, kInputs + 3>;
 
 /// A look that failed is an error: it never stands for "nothing there".
-template <typename Look> Look looked(Look look, std::string_view name) {
+Look looked(const Look &look, std::string_view name) {
   if (look.err != 0) {
     throw Fatal(message::cannot("look at", name, Cause::system(look.err)));
   }
   return look;
 }
 
-/// The listing and every table, as they are now through their paths.
-Inputs look_at_inputs() {
-  Inputs ins;
-  for (std::size_t i = 0; i < ins.size(); ++i) {
-    const char *name = i == 0 ? kListing : reference_tables[i - 1].path;
-    ins[i] = {name, looked(platform::file_id(name), name), looked(platform::stamp_of(name), name)};
+Look look_at(const Route &route) {
+  return looked(route.path != nullptr ? platform::look(route.path) : platform::look(route.fd), route.name);
+}
+
+/// Every route as it is now: the listing and the tables through their paths, then the three console streams.
+Routes look_at_routes() {
+  Routes routes{{{kListing, kListing, -1, {}}}};
+  for (std::size_t i = 1; i < kInputs; ++i) {
+    routes[i] = {reference_tables[i - 1].path, reference_tables[i - 1].path, -1, {}};
   }
-  return ins;
+  routes[kStdin] = {"standard input", nullptr, platform::kStdin, {}};
+  routes[kStdout] = {"standard output", nullptr, platform::kStdout, {}};
+  routes[kStderr] = {"standard error", nullptr, platform::kStderr, {}};
+  for (Route &route : routes) {
+    route.look = look_at(route);
+  }
+  return routes;
 }
 
-/// Whether two looks found the same: the same file, or nothing both times.
-bool same(const Input &before, const Input &after) {
-  return (before.id == after.id || (!before.id.known && !after.id.known)) && before.stamp == after.stamp;
-}
-
-/// The name of the input or the output that `id` is, if it is one.
-std::optional<const char *> run_file(const FileId &id, const Inputs &ins, const FileId &output) {
-  for (const Input &input : ins) {
-    if (id == input.id) {
-      return input.name;
+/// The input or the output that `stream` is, if it is one.
+const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
+  for (std::size_t i = 0; i < kInputs; ++i) {
+    if (stream.look.same_file(routes[i].look)) {
+      return routes[i].name;
     }
   }
-  return id == output ? std::optional<const char *>(kFixed) : std::nullopt;
+  return stream.look.same_file(output) ? kFixed : nullptr;
 }
 
 /// `path` made whole and free of links, where it can be told: a failure
@@ -82,13 +86,16 @@ bool leads_to(const char *path, const char *target) {
   return at != path && resolved(at, path) == resolved(target, target);
 }
 
-/// `target`, which the run replaces, may be none of its inputs.
-void refuse_shared_target(const char *target, const Inputs &ins) {
-  const FileId id = looked(platform::file_id(target), target);
-  for (const Input &input : ins) {
-    if (id == input.id || leads_to(input.name, target)) {
-      throw Fatal(message::same_file(target, input.name));
+/// `target`, as `output` found it, may be none of the run's inputs, standard input among them: the run
+/// replaces it.
+void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
+  for (std::size_t i = 0; i < kInputs; ++i) {
+    if (output.same_file(routes[i].look) || leads_to(routes[i].path, target)) {
+      throw Fatal(message::same_file(target, routes[i].name));
     }
+  }
+  if (routes[kStdin].look.same_file(output)) { // the answers would be replaced
+    throw Fatal(message::same_file(routes[kStdin].name, target));
   }
 }
 
@@ -114,61 +121,68 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
 
 /// Nothing the run prints may land in one of its files. The error line goes
 /// to the console stream that is none of them, if one is.
-void refuse_shared_streams(const Inputs &ins, const FileId &output, bool listing_empty) {
-  const auto stream = [](int fd, const char *name) { return looked(platform::file_id(fd), name); };
-  if (stream(platform::kStdin, "standard input") == output) { // the answers would be replaced
-    throw Fatal(message::same_file("standard input", kFixed));
+void refuse_shared_streams(const Routes &routes, const Look &output, bool listing_empty) {
+  const char *out = run_file(routes[kStdout], routes, output);
+  if (const char *err = run_file(routes[kStderr], routes, output)) {
+    throw Fatal(message::same_file(routes[kStderr].name, err),
+                out != nullptr ? Fatal::Shown::nowhere : Fatal::Shown::on_stdout);
   }
-  const auto out = run_file(stream(platform::kStdout, "standard output"), ins, output);
-  const auto err = run_file(stream(platform::kStderr, "standard error"), ins, output);
-  if (err) {
-    throw Fatal(message::same_file("standard error", *err),
-                out ? Fatal::Shown::nowhere : Fatal::Shown::on_stdout);
+  if (out == kListing && listing_empty) { // emptied by the shell, for a redirection with ">"
+    throw Fatal(message::same_file(routes[kStdout].name, kListing) + "; the redirection emptied " +
+                message::shown(kListing) + " before the tool started");
   }
-  if (out) { // an empty listing there was emptied by the shell, for a redirection with ">"
-    throw Fatal(*out == kListing && listing_empty ? message::listing_emptied_by_redirection(kListing)
-                                                  : message::same_file("standard output", *out));
+  if (out != nullptr) {
+    throw Fatal(message::same_file(routes[kStdout].name, out));
   }
 }
 
 /// An input that changed as ai_fixed.obj was emptied reaches it by a route
 /// that no device and index numbers told: the old file goes back.
-void refuse_hidden_routes(const Inputs &before, OutputFile &fixed) {
-  const Inputs after = look_at_inputs();
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (!same(before[i], after[i])) {
+void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
+  for (std::size_t i = 0; i < kInputs; ++i) {
+    if (look_at(before[i]) != before[i].look) {
       fixed.put_back();
       throw Fatal(message::same_file(kFixed, before[i].name));
     }
   }
 }
 
-} // namespace
-
-platform::Stamp open_run_files(RunState &st, OutputFile &fixed) {
-  // Opening a FIFO listing waits for its writer; one that is the output would never come.
-  if (looked(platform::file_id(kListing), kListing) == looked(platform::file_id(kFixed), kFixed)) {
+/// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO
+/// that is would wait for a writer that never comes.
+void open_listing(LineReader &in, const Look &output) {
+  if (looked(platform::look(kListing), kListing).same_file(output)) {
     throw Fatal(message::same_file(kFixed, kListing));
   }
-  if (const Cause cause = st.in.open(kListing); cause.failed()) {
-    throw Fatal(cause.missing() ? message::listing_missing(kListing, cause)
-                                : message::cannot("read", kListing, cause));
+  const Cause cause = in.open(kListing);
+  if (cause.is(Cause::Own::utf16)) {
+    throw Fatal(message::shown(kListing) + " is " + cause.text());
   }
+  if (cause.missing()) {
+    throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " + cause.text() +
+                message::extension_hint(kListing, " (", ")"));
+  }
+  if (cause.failed()) {
+    throw Fatal(message::cannot("read", kListing, cause));
+  }
+}
+
+} // namespace
+
+platform::Look open_run_files(RunState &st, OutputFile &fixed) {
+  const Look output = looked(platform::look(kFixed), kFixed);
+  open_listing(st.in, output);
   // A change after this shows at the end; one before it is read whole, as the listing is read to its end.
-  const platform::Stamp opened = looked(st.in.stamp(), kListing);
-  if (st.in.mark() == Mark::utf16) {
-    throw Fatal(message::file_is(kListing, Cause::own(Cause::Own::utf16)));
-  }
-  const Inputs ins = look_at_inputs();
-  refuse_shared_target(kFixed, ins);
+  const Look opened = looked(st.in.look(), kListing);
+  const Routes routes = look_at_routes();
+  refuse_shared_target(kFixed, output, routes);
   const NameFacts at = examine_target();
   if (at.kind == NameFacts::Kind::regular && at.size > 0) { // moved to ai_fixed.obj.bak
-    refuse_shared_target(kBackup, ins);
+    refuse_shared_target(kBackup, looked(platform::look(kBackup), kBackup), routes);
     refuse_unreplaceable(kBackup, platform::examine_name(kBackup));
   }
-  refuse_shared_streams(ins, looked(platform::file_id(kFixed), kFixed), st.in.pending().empty());
+  refuse_shared_streams(routes, output, st.in.pending().empty());
   fixed.empty_target(at);
-  refuse_hidden_routes(ins, fixed);
+  refuse_hidden_routes(routes, fixed);
   return opened;
 }
 
@@ -178,12 +192,11 @@ platform::NameFacts examine_target() {
   return at;
 }
 
-void refuse_changed_listing(const LineReader &in, const platform::Stamp &opened) {
-  const platform::Stamp now = looked(in.stamp(), kListing);
+void refuse_changed_listing(const LineReader &in, const platform::Look &opened) {
+  const Look now = looked(in.look(), kListing);
   // Through its path too: a listing saved anew by a rename, or a route a cache hid until now.
-  if (now != opened || !(looked(platform::file_id(kListing), kListing) == looked(in.id(), kListing)) ||
-      looked(platform::stamp_of(kListing), kListing) != now) {
-    throw Fatal(message::changed_while_read(kListing));
+  if (now != opened || looked(platform::look(kListing), kListing) != now) {
+    throw Fatal(message::shown(kListing) + " changed while it was read");
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/run_state.h"
+#include "driver/rules.h"
 #include "io/output_file.h"
 
 namespace tarvello {
@@ -22,14 +22,14 @@ inline constexpr const char *kBackup = "ai_fixed.obj.bak";
 /// replaced; a console stream that is one of these files; and every look
 /// that fails. An input that changed with the emptying, which a route the
 /// checks could not see leads to ai_fixed.obj, puts the old file back and is
-/// refused too. Returns the listing's size and time as it was opened.
-platform::Stamp open_run_files(RunState &st, OutputFile &fixed);
+/// refused too. Returns the listing as it was opened.
+platform::Look open_run_files(RunState &st, OutputFile &fixed);
 
 /// What stands at ai_fixed.obj now, refused with Fatal where it may not be replaced.
 platform::NameFacts examine_target();
 
 /// Refuses, with Fatal, a listing that changed since it was `opened`, or that
 /// its path no longer leads to.
-void refuse_changed_listing(const LineReader &in, const platform::Stamp &opened);
+void refuse_changed_listing(const LineReader &in, const platform::Look &opened);
 
 } // namespace tarvello

@@ -1,7 +1,6 @@
 #include "driver/renumber.h"
 
 #include "io/byte_scan.h"
-#include "io/fatal.h"
 #include "io/error.h"
 #include "io/numbers.h"
 
@@ -15,8 +14,10 @@ namespace {
 /// A number that is out of range itself, or whose sum with the offset is.
 [[noreturn, gnu::noinline, gnu::cold]] void
 out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_t offset) {
-  throw Fatal(number ? message::sum_out_of_range(st.in.path(), st.in.line_number(), *number, offset)
-                     : message::number_out_of_range(st.in.path(), st.in.line_number()));
+  throw Fatal(message::at_line(st.in.path(), st.in.line_number(),
+                               number ? std::to_string(*number) + " plus the offset " +
+                                            std::to_string(offset) + " is outside " + message::range()
+                                      : "number outside the range " + message::range()));
 }
 
 std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t offset) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/run_state.h"
+#include "driver/rules.h"
 #include "io/byte_scan.h"
 
 #include <string_view>

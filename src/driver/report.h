@@ -1,11 +1,48 @@
 #pragma once
 
-#include "driver/rule_doubts.h"
-#include "tables/tables.h"
-
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 namespace tarvello {
+
+class TableStatuses;
+
+/// Listing lines of one kind that the report names: how many, and the first
+/// kShown of their numbers. Its size is fixed, however long the listing.
+struct LineTally {
+  static constexpr std::size_t kShown = 10;
+
+  std::int64_t count = 0;
+  std::array<std::int64_t, kShown> first{};
+
+  void add(std::int64_t line) {
+    if (count < static_cast<std::int64_t>(kShown)) {
+      first[static_cast<std::size_t>(count)] = line;
+    }
+    ++count;
+  }
+  /// How many of `first` hold a line number.
+  std::size_t shown() const {
+    return count < static_cast<std::int64_t>(kShown) ? static_cast<std::size_t>(count) : kShown;
+  }
+};
+
+/// Lines the rules handled as they stand but that may not be what the user
+/// meant: entries that an earlier rule took, and lines copied unchanged that
+/// hold a rule's text with other white space.
+struct RuleDoubts {
+  LineTally taken_entries;
+  unsigned taking_texts = 0; ///< one bit for each of rule_texts that took an entry
+  LineTally near_misses;
+
+  /// Notes the line numbered `line`, which begins with L or S, taken by the text `text` of rule_texts.
+  void note_taken_entry(std::size_t text, std::int64_t line) {
+    taking_texts |= 1U << text;
+    taken_entries.add(line);
+  }
+};
 
 /// After a run that reached the end of `listing`, the report on `err`, one
 /// warning for each kind of line the run could not fix or may have got

@@ -1,6 +1,8 @@
 #include "driver/rules.h"
 
+#include "driver/renumber.h"
 #include "io/byte_scan.h"
+#include "tables/lookup.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +13,11 @@ namespace tarvello {
 
 namespace {
 
-constexpr std::size_t kTexts = std::size(rule_texts);
+constexpr std::size_t kTexts = kRuleTexts;
+/// What text_at finds where no text begins but one with other white space does, or nothing does:
+/// after every text, as every rule that a text chooses comes first.
+constexpr std::size_t kNear = kTexts;
+constexpr std::size_t kNone = kTexts + 1;
 
 /// A place's first byte plus twice its second, modulo 256: one sum and one
 /// comparison for each text find where a text may begin. A few other pairs
@@ -89,19 +95,17 @@ bool near(const char *at, const char *end, std::string_view text, std::size_t ga
   return !white.empty() && white != text.substr(gap, 1) && begins(after, end, text.substr(gap + 1));
 }
 
-/// The earliest rule of a text that begins at `at`, Rule::near_miss, or Rule::copy.
-Rule rule_at(const char *at, const char *end) {
+/// The first of the texts that begin at `at`, kNear, or kNone.
+std::size_t text_at(const char *at, const char *end) {
   // Bytes past the line are read too; the mask or the length rules them out.
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
-  Rule best = Rule::copy;
+  std::size_t best = kNone;
   for (unsigned texts = kFirsts[static_cast<unsigned char>(*at)]; texts != 0; texts &= texts - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(texts));
     const std::string_view text = rule_texts[i].text;
     if ((word & kHeads[i].mask) == kHeads[i].bytes) {
-      best = earlier(best, begins(at, end, text)                ? rule_texts[i].rule
-                           : near(at, end, text, kHeads[i].gap) ? Rule::near_miss
-                                                                : Rule::copy);
+      best = std::min(best, begins(at, end, text) ? i : near(at, end, text, kHeads[i].gap) ? kNear : kNone);
     }
   }
   return best;
@@ -109,22 +113,59 @@ Rule rule_at(const char *at, const char *end) {
 
 } // namespace
 
-Rule choose_rule(byte_scan::Padded line) {
-  Rule best = Rule::copy;
+Choice choose_rule(byte_scan::Padded line) {
+  std::size_t best = kNone; // no other text can come before the first
   const char *const end = line.data() + line.size();
-  for (const char *at = line.data(); at + 1 < end && !is_first(best); at += byte_scan::kWidth) {
+  for (const char *at = line.data(); at + 1 < end && best != 0; at += byte_scan::kWidth) {
     byte_scan::find_set(candidates(at), [&](std::size_t i) {
       if (at + i + 1 >= end) {
         return true; // the bytes after the line
       }
-      best = earlier(best, rule_at(at + i, end));
-      return is_first(best);
+      best = std::min(best, text_at(at + i, end));
+      return best == 0;
     });
   }
-  if (is_chosen_by_text(best) || line.empty()) {
-    return best;
+  if (best < kTexts) {
+    return {rule_texts[best].rule, best};
   }
-  return line.front() == 'L' ? Rule::label_entry : line.front() == 'S' ? Rule::string_entry : best;
+  const char first = line.empty() ? '\0' : line.front();
+  return {first == 'L'    ? Rule::label_entry
+          : first == 'S'  ? Rule::string_entry
+          : best == kNear ? Rule::near_miss
+                          : Rule::copy,
+          kTexts};
+}
+
+void rewrite_line(RunState &st, byte_scan::Padded line) {
+  const Choice choice = choose_rule(line);
+  // A line that a text chose holds that text, so it has a first character.
+  if (choice.text < kTexts && (line.front() == 'L' || line.front() == 'S')) {
+    st.doubts.note_taken_entry(choice.text, st.in.line_number());
+  }
+  switch (choice.rule) {
+  case Rule::function:
+    return replace_reference_line(st, line, function_table);
+  case Rule::handler:
+    return replace_reference_line(st, line, handler_table);
+  case Rule::push_event:
+    return replace_following_line(st, line, push_event_table);
+  case Rule::fetch_id:
+    return replace_following_line(st, line, fetch_id_table);
+  case Rule::label_operand:
+    return renumber_label_operand(st, line);
+  case Rule::string_operand:
+    return renumber_string_operand(st, line);
+  case Rule::label_entry:
+    return renumber_label_entry(st, line);
+  case Rule::string_entry:
+    return renumber_string_entry(st, line);
+  case Rule::near_miss:
+    st.doubts.near_misses.add(st.in.line_number());
+    break;
+  case Rule::copy:
+    break;
+  }
+  write_line(st, line);
 }
 
 } // namespace tarvello

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "driver/progress.h"
+#include "driver/report.h"
 #include "io/byte_scan.h"
+#include "io/line_reader.h"
+#include "io/out_buffer.h"
+#include "tables/tables.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarvello {
@@ -22,14 +29,6 @@ enum class Rule {
   copy,           ///< none of the above
 };
 
-/// Of two rules whose tests hold for one line, the one that applies.
-constexpr Rule earlier(Rule a, Rule b) { return a < b ? a : b; }
-/// Whether no other rule can take a line that this one's test holds for.
-constexpr bool is_first(Rule rule) { return rule == Rule::function; }
-/// Whether the rule is chosen by a text anywhere in the line, and so comes
-/// before those that look at its first character.
-constexpr bool is_chosen_by_text(Rule rule) { return rule < Rule::label_entry; }
-
 /// A text whose presence anywhere in a line chooses a rule. Where the text
 /// holds a blank or a tab, the same text with other blanks or tabs there is a
 /// near miss.
@@ -38,17 +37,51 @@ struct RuleText {
   Rule rule;
 };
 
-/// Every text of rules 1 to 6: the rule choice is made from this table alone.
+/// Every text of rules 1 to 6, in the rules' order: the rule choice is made
+/// from this table alone.
 inline constexpr RuleText rule_texts[] = {
     {"func_call", Rule::function},         {"handler ", Rule::handler},
     {"push_event\t//", Rule::push_event},  {"fetch_i\t//", Rule::fetch_id},
     {"branch_false", Rule::label_operand}, {"branch_true", Rule::label_operand},
     {"jump L", Rule::label_operand},       {"push_string", Rule::string_operand},
 };
+constexpr std::size_t kRuleTexts = std::size(rule_texts);
+
+/// The rule for a line, and the text of rule_texts that chose it, or
+/// kRuleTexts where none did.
+struct Choice {
+  Rule rule;
+  std::size_t text;
+};
 
 /// The first rule whose test holds for `line`. One pass over the line, many
 /// bytes a step, finds the places where a text's first two bytes stand; only
 /// there are the texts compared.
-Rule choose_rule(byte_scan::Padded line);
+Choice choose_rule(byte_scan::Padded line);
+
+/// Everything one run works on, from opening the listing to closing it.
+/// run_conversion owns it and hands it to every rule by reference.
+struct RunState {
+  explicit RunState(Sink &fixed) : out(fixed) {}
+
+  LineReader in; ///< the listing, ai.obj
+  OutBuffer out; ///< the rewritten listing, ai_fixed.obj
+  std::int32_t Lx = 0;
+  std::int32_t Sx = 0;
+  std::string aux;         ///< scratch for a looked-up replacement line
+  ProgressLine line_count; ///< the passes of the main loop, kept as the progress line that shows them
+  TableStatuses tables;    ///< what the run learns of each reference table
+  RuleDoubts doubts;       ///< lines the rules may not have handled as meant
+};
+
+/// Writes `line`, a LineReader's, to the rewritten listing, ended by CR LF.
+inline void write_line(RunState &st, byte_scan::Padded line) {
+  st.out.put_padded(line);
+  st.out.end_line();
+}
+
+/// Applies the first rule that takes `line`, the listing's current line,
+/// writing its output.
+void rewrite_line(RunState &st, byte_scan::Padded line);
 
 } // namespace tarvello

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "driver/dialogue.h"
-#include "driver/run_state.h"
 
 #include <string_view>
 #include <vector>
@@ -15,9 +14,5 @@ int run_conversion(int argc, const char *const *argv);
 
 /// The same run on the given console, with the arguments after the tool's name.
 int run_conversion(const Console &console, const std::vector<std::string_view> &args = {});
-
-/// Applies the first rule that takes `line`, the listing's current line,
-/// writing its output.
-void rewrite_line(RunState &st, byte_scan::Padded line);
 
 } // namespace tarvello

@@ -1,8 +1,7 @@
 #include "io/console_input.h"
 
-#include "io/byte_order_mark.h"
-#include "io/fatal.h"
 #include "io/error.h"
+#include "io/line_reader.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ int ConsoleInput::peek() {
     begin_ = 0;
     end_ = read_more(buffer_.data(), buffer_.size());
     ended_ = end_ == 0; // once ended, a terminal's later input is not waited for
-    if (!started_ && mark_of({buffer_.data(), end_}) == Mark::utf8) {
+    if (!started_ && std::string_view(buffer_.data(), end_).substr(0, kUtf8Mark.size()) == kUtf8Mark) {
       begin_ = kUtf8Mark.size(); // as an editor saves an answers file
     }
     started_ = true;

@@ -11,23 +11,33 @@
 
 namespace tarvello {
 
+std::string Cause::text() const {
+  switch (own_) {
+  case Own::not_regular_file:
+    return "not a regular file";
+  case Own::symbolic_link:
+    return "a symbolic link";
+  case Own::another_users_file:
+    return "another user's file";
+  case Own::mount_point:
+    return "a file mounted there; mount its folder instead";
+  case Own::utf16:
+    return "UTF-16 text; save it as plain (ANSI or UTF-8) text";
+  case Own::widened:
+    return "the file system gives the new file to more users than the old one";
+  case Own::none:
+    break;
+  }
+  return platform::describe_error(err_);
+}
+
+bool Cause::lies_with_the_system() const { return own_ == Own::none && platform::lies_with_the_system(err_); }
+
+bool Cause::missing() const { return own_ == Own::none && err_ != 0 && platform::is_missing(err_); }
+
 namespace message {
 
 namespace {
-
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) {
-    text += part;
-  }
-  return text;
-}
-
-/// A path as the platform writes it: every path in a message goes through here.
-std::string shown(std::string_view path) { return platform::native_path(path); }
-
-/// The numbers an answer or a listing may hold, and a sum may reach.
-std::string range() { return std::to_string(kLeastNumber) + " to " + std::to_string(kMostNumber); }
 
 /// A code point and the count of bytes that UTF-8 writes it in; a count of 0
 /// where the bytes at hand are no valid UTF-8.
@@ -79,6 +89,22 @@ bool steers(char32_t c) {
 /// `text` with each control and each byte that is no valid UTF-8 as "?", so
 /// no name or argument quoted can end the line or steer the terminal. Letters
 /// in any script stay.
+/// "tarvello: PREFIX TEXT" and its line break, always one line.
+std::string line(std::string_view prefix, std::string_view text) {
+  return std::string(kTool) + std::string(prefix) + printable(text) + "\n";
+}
+
+void print(std::ostream &err, std::string_view prefix, std::string_view text) {
+  err << line(prefix, text); // a text-mode stream on Windows ends it with CR LF
+  err.flush();
+}
+
+/// "an " before a name that begins with a vowel, as "ai.obj" does, else "a ".
+std::string_view article(std::string_view name) {
+  return !name.empty() && std::string_view("aeiouAEIOU").find(name.front()) != std::string_view::npos ? "an "
+                                                                                                      : "a ";
+}
+
 } // namespace
 
 std::string printable(std::string_view text) {
@@ -96,41 +122,37 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-namespace {
+std::string shown(std::string_view path) { return platform::native_path(path); }
 
-/// "tarvello: PREFIX TEXT" and its line break, always one line.
-std::string line(std::string_view prefix, std::string_view text) {
-  return joined({kTool, prefix, printable(text), "\n"});
+std::string position(std::string_view path, std::int64_t line) {
+  return shown(path) + ":" + std::to_string(line);
 }
 
-void print(std::ostream &err, std::string_view prefix, std::string_view text) {
-  err << line(prefix, text); // a text-mode stream on Windows ends it with CR LF
-  err.flush();
+std::string at_line(std::string_view path, std::int64_t line, std::string_view what) {
+  return position(path, line) + ": " + std::string(what);
 }
 
-/// ": path:N, path:M", and ", and K more" past the lines shown.
-std::string positions(const LineTally &lines, std::string_view listing) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.shown(); ++i) {
-    text += joined({i == 0 ? ": " : ", ", position(listing, lines.first[i])});
-  }
-  if (lines.count > static_cast<std::int64_t>(lines.shown())) {
-    text +=
-        joined({", and ", std::to_string(lines.count - static_cast<std::int64_t>(lines.shown())), " more"});
-  }
-  return text;
+std::string cannot(std::string_view verb, std::string_view name, const Cause &cause) {
+  return "cannot " + std::string(verb) + " " + shown(name) + ": " + cause.text();
 }
 
-/// "an " before a name that begins with a vowel, as "ai.obj" does, else "a ".
-std::string_view article(std::string_view name) {
-  return !name.empty() && std::string_view("aeiouAEIOU").find(name.front()) != std::string_view::npos ? "an "
-                                                                                                      : "a ";
+std::string same_file(std::string_view output, std::string_view input) {
+  return shown(output) + " is the same file as " + shown(input);
 }
 
-/// For a missing `path`, "there is a PATH.EXT: ..." after `before` when a file
-/// of the same name and one more extension stands beside it, as Explorer
-/// shows "function.txt" for "function.txt.txt"; else nothing.
-std::string extension_hint(std::string_view path, std::string_view before) {
+std::string range() { return std::to_string(kLeastNumber) + " to " + std::to_string(kMostNumber); }
+
+std::string line_too_long(std::string_view path, std::int64_t line) {
+  return at_line(path, line, "line longer than " + std::to_string(kMaxLine) + " characters");
+}
+
+std::string in_folder() {
+  std::error_code unknown;
+  const std::string folder = std::filesystem::current_path(unknown).u8string();
+  return folder.empty() ? "" : " in " + folder;
+}
+
+std::string extension_hint(std::string_view path, std::string_view before, std::string_view after) {
   namespace fs = std::filesystem;
   const fs::path missing(path);
   const std::string name = missing.filename().u8string() + ".";
@@ -145,181 +167,10 @@ std::string extension_hint(std::string_view path, std::string_view before) {
       extension = other.substr(name.size());
     }
   }
-  return extension.empty()
-             ? ""
-             : joined({before, "there is ", article(path), shown(joined({path, ".", extension})),
-                       ": Windows may hide its last extension"});
-}
-
-/// The same hint in parentheses, after a blank.
-std::string hidden_extension(std::string_view path) {
-  const std::string hint = extension_hint(path, " (");
-  return hint.empty() ? hint : hint + ")";
-}
-
-/// " in FOLDER", or nothing when the folder cannot be told.
-std::string in_folder(const std::string &folder) { return folder.empty() ? "" : " in " + folder; }
-
-} // namespace
-
-std::string position(std::string_view path, std::int64_t line) {
-  return joined({shown(path), ":", std::to_string(line)});
-}
-
-std::string at_line(std::string_view path, std::int64_t line, std::string_view what) {
-  return joined({position(path, line), ": ", what});
-}
-
-std::string cannot(std::string_view verb, std::string_view name, const Cause &cause) {
-  return joined({"cannot ", verb, " ", shown(name), ": ", cause.text()});
-}
-
-std::string listing_missing(std::string_view listing, const Cause &cause) {
-  return joined({"cannot read ", shown(listing), in_folder(platform::working_folder()), ": ", cause.text(),
-                 hidden_extension(listing)});
-}
-
-std::string line_too_long(std::string_view path, std::int64_t line) {
-  return at_line(path, line, "line longer than " + std::to_string(kMaxLine) + " characters");
-}
-
-std::string number_out_of_range(std::string_view path, std::int64_t line) {
-  return at_line(path, line, "number outside the range " + range());
-}
-
-std::string sum_out_of_range(std::string_view path, std::int64_t line, std::int32_t number,
-                             std::int32_t offset) {
-  return at_line(
-      path, line,
-      joined({std::to_string(number), " plus the offset ", std::to_string(offset), " is outside ", range()}));
-}
-
-std::string same_file(std::string_view output, std::string_view input) {
-  return joined({shown(output), " is the same file as ", shown(input)});
-}
-
-std::string listing_emptied_by_redirection(std::string_view listing) {
-  return joined({same_file("standard output", listing), "; the redirection emptied ", shown(listing),
-                 " before the tool started"});
-}
-
-std::string cannot_create_in(const std::string &folder, const Cause &cause) {
-  return joined(
-      {"cannot create a new file in ", folder.empty() ? "the working folder" : folder, ": ", cause.text()});
-}
-
-std::string not_kept(const platform::Carry &carried, std::string_view target) {
-  using Part = platform::Carry::Part;
-  const std::string attribute = "the attribute " + carried.attribute + " of";
-  const std::string_view part = carried.part == Part::owner         ? "the owner of"
-                                : carried.part == Part::group       ? "the group of"
-                                : carried.part == Part::access_list ? "the access list of"
-                                : carried.part == Part::attribute   ? std::string_view(attribute)
-                                                                    : "the permissions of";
-  return cannot(joined({"keep ", part}), target,
-                carried.err != 0 ? Cause::system(carried.err) : Cause::own(Cause::Own::widened));
-}
-
-std::string kept_in(std::string_view backup) {
-  return joined({"; the last result is kept in ", shown(backup)});
-}
-
-std::string now_empty(std::string_view target) { return joined({"; ", shown(target), " is now empty"}); }
-
-std::string held_open() { return "; another program may hold it open"; }
-
-std::string may_not_last(std::string_view target) {
-  return joined({"; the new ", shown(target), " may not last through a loss of power"});
-}
-
-std::string changed_while_read(std::string_view path) {
-  return joined({shown(path), " changed while it was read"});
-}
-
-std::string file_is(std::string_view path, const Cause &cause) {
-  return joined({shown(path), " is ", cause.text()});
-}
-
-std::string unknown_option(std::string_view arg) {
-  return joined({"unknown option \"", arg, "\"; see tarvello --help"});
-}
-
-std::string not_the_listing(std::string_view arg, std::string_view listing) {
-  return joined({arg, ": the listing is always ", shown(listing), "; give its folder instead"});
-}
-
-std::string one_folder_only(std::string_view arg) { return joined({arg, ": give one folder only"}); }
-
-std::string input_ended() { return "standard input ended before a number was given"; }
-
-std::string out_of_memory() { return std::string(kOutOfMemory); }
-
-std::string not_a_number(std::string_view quoted) {
-  return joined({quoted, " is not a whole number from ", range()});
-}
-
-std::string ignored_after_answers(std::string_view quoted) {
-  return joined({"ignored after the answers: ", quoted});
-}
-
-std::string table_unusable(std::string_view table, const Cause &cause) {
-  return joined({shown(table), ": ", cause.text(), cause.missing() ? hidden_extension(table) : ""});
-}
-
-std::string no_table_folder(std::string_view folder) {
-  return joined({"no folder ", shown(folder), in_folder(platform::working_folder()),
-                 ", so every reference line is kept"});
-}
-
-std::string unended_last_line(std::string_view table, std::int64_t line) {
-  return at_line(table, line, "the last line has no line break and is never tried");
-}
-
-std::string taken_entries(const LineTally &lines, std::string_view texts, std::string_view listing) {
-  const bool one = lines.count == 1;
-  return joined({std::to_string(lines.count), one ? " line that begins" : " lines that begin",
-                 " with L or S ", one ? "was" : "were", " taken by ", texts.empty() ? "other rules" : texts,
-                 " and not renumbered as ", one ? "an entry" : "entries"}) +
-         positions(lines, listing);
-}
-
-std::string near_misses(const LineTally &lines, std::string_view listing) {
-  const bool one = lines.count == 1;
-  return joined({std::to_string(lines.count), one ? " line differs" : " lines differ",
-                 " from a rule's text only in white space and ", one ? "was" : "were", " copied unchanged"}) +
-         positions(lines, listing);
-}
-
-std::string misses(std::string_view table, const LineTally &lines, const Cause &unreadable,
-                   std::string_view listing) {
-  const bool one = lines.count == 1;
-  std::string text = joined(
-      {shown(table), ": ", std::to_string(lines.count), one ? " reference line " : " reference lines "});
-  if (unreadable.failed()) {
-    text += joined({one ? "was" : "were", " kept, as the table cannot be read (", unreadable.text(),
-                    unreadable.missing() ? extension_hint(table, "; ") : "", ")"});
-  } else {
-    text += joined({"found no match and ", one ? "was" : "were", " kept"});
-  }
-  return text + positions(lines, listing);
-}
-
-std::string unended_misses(std::string_view table, std::int64_t last, const LineTally &lines,
-                           std::string_view listing) {
-  const bool one = lines.count == 1;
-  return joined({shown(table), ": ", std::to_string(lines.count),
-                 one ? " reference line was" : " reference lines were", " kept, as ",
-                 one ? "its match stands" : "their matches stand", " on the last line, ",
-                 position(table, last),
-                 ", which has no line break and is never tried; add a line break after it"}) +
-         positions(lines, listing);
-}
-
-std::string partial_names(std::string_view table, const LineTally &lines, std::string_view listing) {
-  return joined({shown(table), ": ", std::to_string(lines.count),
-                 lines.count == 1 ? " reference line" : " reference lines",
-                 " matched only the start of a longer name"}) +
-         positions(lines, listing);
+  return extension.empty() ? ""
+                           : std::string(before) + "there is " + std::string(article(path)) +
+                                 shown(std::string(path) + "." + extension) +
+                                 ": Windows may hide its last extension" + std::string(after);
 }
 
 std::string error_line(std::string_view text) { return line("", text); }

@@ -1,7 +1,5 @@
 #include "io/line_reader.h"
 
-#include "io/fatal.h"
-#include "io/error.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -18,12 +16,25 @@ LineReader::~LineReader() {
   }
 }
 
-Cause LineReader::open(const char *path, ReadMode mode) {
+Cause LineReader::open(const char *path, FileKind kind) {
   path_ = path;
-  if (const int err = platform::open_for_reading(path, mode == ReadMode::no_wait, fd_); err != 0) {
+  if (const int err = platform::open_for_reading(path, kind == FileKind::table, fd_); err != 0) {
     return Cause::system(err);
   }
   fill();
+  return error_.failed() ? error_ : read_mark(kind);
+}
+
+Cause LineReader::read_mark(FileKind kind) {
+  while (pending().size() < kUtf8Mark.size() && read_more()) {
+  }
+  const std::string_view start = pending().text().substr(0, kUtf8Mark.size());
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    return Cause::own(Cause::Own::utf16);
+  }
+  if (kind == FileKind::table && start == kUtf8Mark) {
+    skip_bytes(kUtf8Mark.size());
+  }
   return error_;
 }
 
@@ -61,13 +72,12 @@ void LineReader::check_length(std::string_view line) const {
 long LineReader::breaks_before(std::uint64_t size) const {
   LineReader file;
   long breaks = 0;
-  if (!file.open(path_, ReadMode::no_wait).failed()) {
-    do {
-      const std::string_view part = file.pending().substr(0, size);
-      breaks += static_cast<long>(breaks_in(part));
-      size -= part.size();
+  if (!file.open(path_, FileKind::table).failed()) {
+    do { // from where the pending bytes begin in the file: past a mark it skipped
+      const std::uint64_t at = file.offset_ + file.begin_;
+      breaks += static_cast<long>(breaks_in(file.pending().substr(0, size > at ? size - at : 0)));
       file.begin_ = file.end_;
-    } while (size > 0 && file.read_more());
+    } while (file.offset_ + file.end_ < size && file.read_more());
   }
   return breaks;
 }
@@ -78,12 +88,6 @@ bool LineReader::read_more() {
   }
   fill();
   return true;
-}
-
-Mark LineReader::mark() {
-  while (pending().size() < kUtf8Mark.size() && read_more()) {
-  }
-  return mark_of(pending().substr(0, kUtf8Mark.size()));
 }
 
 void LineReader::fill() {

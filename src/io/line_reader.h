@@ -1,6 +1,5 @@
 #pragma once
 
-#include "io/byte_order_mark.h"
 #include "io/byte_scan.h"
 #include "io/error.h"
 #include "platform/platform.h"
@@ -17,12 +16,17 @@ namespace tarvello {
 /// The longest line a listing or table may hold, without its line break.
 constexpr std::size_t kMaxLine = 999;
 
-/// How a file is opened. Either is read until a read finds nothing more: a
-/// short read is no end, as some file systems give them anywhere.
-enum class ReadMode {
-  may_wait, ///< the listing, which may be a pipe whose writer has yet to come
-  no_wait,  ///< a table checked to be a regular file: the open never waits
+/// What a file is read as. Either is read until a read finds nothing more: a
+/// short read is no end, as some file systems give them anywhere. Either
+/// saved as UTF-16 holds no line the tool could use, and is refused.
+enum class FileKind {
+  listing, ///< may be a pipe whose writer has yet to come; a UTF-8 mark is part of its first line, copied as
+           ///< it stands
+  table, ///< checked to be a regular file, so the open never waits; a UTF-8 mark is no part of its first line
 };
+
+/// The UTF-8 byte-order mark, which an editor may save at the start of a text.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 using byte_scan::kBlock;
 
@@ -53,8 +57,8 @@ public:
   LineReader &operator=(const LineReader &) = delete;
 
   /// Opens `path` and reads its first block, so a directory fails here too.
-  /// Returns why it cannot, or no failure.
-  Cause open(const char *path, ReadMode mode = ReadMode::may_wait);
+  /// Returns why it cannot (UTF-16 text among the causes), or no failure.
+  Cause open(const char *path, FileKind kind = FileKind::listing);
 
   /// The next line, valid until the next call. At the end of the file it
   /// yields the rest (possibly empty) and sets the end state. Throws Fatal for
@@ -77,7 +81,7 @@ public:
   byte_scan::Padded pending() const {
     return byte_scan::Padded::with_room_after({buffer_ + begin_, end_ - begin_});
   }
-  /// Takes the first `size` pending bytes, whole lines or the mark before the first, as read.
+  /// Takes the first `size` pending bytes, whole lines, as read.
   /// They are not counted: a line number asked for later counts the file's
   /// line breaks from its start, so a scan that errs nowhere counts nothing.
   void skip_bytes(std::size_t size) {
@@ -87,10 +91,6 @@ public:
   /// Reads more after what is pending. False when nothing more can come: the
   /// file's end, or a failed read, which the next read_line reports.
   bool read_more();
-  /// The byte-order mark the file begins with; before any line is taken.
-  Mark mark();
-  /// Skips a UTF-8 mark, which is no part of the first line; after mark().
-  void skip_mark() { skip_bytes(kUtf8Mark.size()); }
   /// Why a read failed, if one did.
   const Cause &failure() const { return error_; }
 
@@ -98,14 +98,15 @@ public:
   /// The number of lines read so far, counting from 1.
   long line_number() const { return skipped_ ? breaks_before(offset_ + begin_) : line_number_; }
   const char *path() const { return path_; }
-  platform::FileId id() const { return platform::file_id(fd_); }
-  /// The file's size and time now; unknown for a pipe.
-  platform::Stamp stamp() const { return platform::stamp_of(fd_); }
+  /// The file as it stands now: its device, index, size and time.
+  platform::Look look() const { return platform::look(fd_); }
 
 private:
   /// read_line for a line that needs more of the file, ends it, or is too long.
   byte_scan::Padded read_line_slowly();
   void fill();
+  /// Reads the byte-order mark that `kind` refuses or skips.
+  Cause read_mark(FileKind kind);
   /// Refuses `line`, which is to be taken next, if it has over kMaxLine characters.
   void check_length(std::string_view line) const;
   /// The line breaks in the file's first `size` bytes, read again from its start.

@@ -1,6 +1,5 @@
 #include "io/out_buffer.h"
 
-#include "io/fatal.h"
 #include "io/error.h"
 #include "platform/platform.h"
 

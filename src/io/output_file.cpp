@@ -1,36 +1,35 @@
 #include "io/output_file.h"
 
-#include "io/fatal.h"
 #include "io/error.h"
 
-#include <chrono>
-#include <cstdint>
 #include <exception>
-#include <random>
-#include <utility>
+#include <filesystem>
 
 namespace tarvello {
 
 namespace {
 
-/// Names tried for the new file when one is taken.
-constexpr int kNames = 100;
+using platform::Carry;
+using Step = platform::NewFile::Step;
 
-/// "TARGET.RANDOM.part", a name no other program can plant ahead of this run.
-std::string new_name(const char *target) {
-  std::uint64_t random = 0;
-  try {
-    std::random_device device;
-    random = (std::uint64_t{device()} << 32) ^ device();
-  } catch (const std::exception &) { // no source of randomness: the clock, as the names are retried
-    random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name = std::string(target) + ".";
-  for (int i = 0; i < 16; ++i, random >>= 4) {
-    name += kDigits[random & 15];
-  }
-  return name + ".part";
+/// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not permitted".
+std::string not_kept(const Carry &carried, const char *target) {
+  const std::string attribute = "the attribute " + carried.attribute + " of";
+  const std::string_view part = carried.part == Carry::Part::owner         ? "the owner of"
+                                : carried.part == Carry::Part::group       ? "the group of"
+                                : carried.part == Carry::Part::access_list ? "the access list of"
+                                : carried.part == Carry::Part::attribute   ? std::string_view(attribute)
+                                                                           : "the permissions of";
+  return message::cannot("keep " + std::string(part), target,
+                         carried.err != 0 ? Cause::system(carried.err) : Cause::own(Cause::Own::widened));
+}
+
+/// "cannot create a new file in FOLDER: CAUSE", for the run's own new file.
+std::string cannot_create(int err) {
+  std::error_code unknown;
+  const std::string folder = std::filesystem::current_path(unknown).u8string();
+  return "cannot create a new file in " + (folder.empty() ? "the working folder" : folder) + ": " +
+         Cause::system(err).text();
 }
 
 } // namespace
@@ -38,148 +37,90 @@ std::string new_name(const char *target) {
 OutputFile::~OutputFile() { abandon(); }
 
 void OutputFile::empty_target(const platform::NameFacts &old) {
-  old_ = old;
   start();
-  prepare();
-  if (old.kind == platform::NameFacts::Kind::regular && old.size > 0) {
-    move(target_, backup_);
-    backed_up_ = true;
-    stage_ = Stage::moved;
-  }
-  put_in_place();
+  put_in_place(old, old.kind == platform::NameFacts::Kind::regular && old.size > 0 ? backup_ : nullptr);
 }
 
 void OutputFile::put_back() {
   if (backed_up_) {
-    move(backup_, target_);
+    if (const int err = platform::replace_file(backup_, target_); err != 0) {
+      fail("replace", target_, err);
+    }
     backed_up_ = false;
   }
   stage_ = Stage::untouched;
 }
 
 void OutputFile::start() {
-  const int err = platform::create_unnamed_file(fd_);
-  if (err == 0) {
-    return;
+  if (const int err = file_.make(target_); err != 0) {
+    fail_with(cannot_create(err));
   }
-  if (!platform::no_unnamed_files(err)) {
-    fail_with(message::cannot_create_in(platform::working_folder(), Cause::system(err)));
-  }
-  take_name(false);
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (const int err = platform::write_all(fd_, bytes); err != 0) {
-    fail("write", err);
+  if (const int err = file_.write(bytes); err != 0) {
+    fail("write", target_, err);
   }
 }
 
-void OutputFile::commit(const platform::NameFacts &now) {
-  old_ = now;
-  prepare();
-  put_in_place();
-}
+void OutputFile::commit(const platform::NameFacts &now) { put_in_place(now, nullptr); }
 
-/// The new file whole and as safe as the old one, ready to take its place.
-void OutputFile::prepare() {
-  carry_over();
-  if (const int err = platform::sync_file(fd_); err != 0) {
-    fail("write", err);
+void OutputFile::put_in_place(const platform::NameFacts &from, const char *backup) {
+  const platform::NewFile::Failure failed = file_.commit(from, target_, backup);
+  if (backup != nullptr && (failed.step == Step::none || failed.step > Step::move_aside)) {
+    backed_up_ = true;
+    stage_ = Stage::moved;
   }
-  if (path_.empty()) {
-    take_name(true);
+  if (failed.step == Step::none || failed.step == Step::sync_folder) {
+    stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
   }
-  if (const int err = platform::keep_new_file(fd_); err != 0) {
-    fail("write", err);
-  }
-  close();
-}
-
-/// Renames `from` to `to`, which it replaces.
-void OutputFile::move(const char *from, const char *to) {
-  if (const int err = platform::replace_file(from, to); err != 0) {
-    fail_with(message::cannot("replace", to, Cause::system(err)) +
-              (platform::may_be_held_open(err) ? message::held_open() : ""));
-  }
-}
-
-void OutputFile::put_in_place() {
-  move(path_.c_str(), target_);
-  platform::forget_new_file(); // a stop in between removes a name that is gone
-  path_.clear();
-  stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
-  // Else a loss of power could bring back what stood there before.
-  if (const int err = platform::sync_working_folder(); err != 0) {
-    fail("sync the folder of", err);
+  switch (failed.step) {
+  case Step::none:
+    return;
+  case Step::carry:
+    fail_with(not_kept(failed.carried, target_));
+  case Step::write:
+    fail("write", target_, failed.err);
+  case Step::name:
+    fail_with(cannot_create(failed.err));
+  case Step::move_aside:
+    fail("replace", backup, failed.err, failed.held_open);
+  case Step::replace:
+    fail("replace", target_, failed.err, failed.held_open);
+  case Step::sync_folder: // else a loss of power could bring back what stood there before
+    fail("sync the folder of", target_, failed.err);
   }
 }
 
-/// Never leaves the new file open to more users than the old one was.
-void OutputFile::carry_over() {
-  const platform::Carry carried = platform::carry_over(fd_, old_);
-  if (carried.part != platform::Carry::Part::none) {
-    fail_with(message::not_kept(carried, target_));
-  }
-}
-
-void OutputFile::take_name(bool link) {
-  int err = 0;
-  for (int n = 0; n < kNames; ++n) {
-    path_ = new_name(target_);
-    err = link ? platform::name_new_file(fd_, path_.c_str()) : platform::create_new_file(path_.c_str(), fd_);
-    if (!platform::already_exists(err)) {
-      break;
-    }
-  }
-  if (err != 0) {
-    path_.clear();
-    fail_with(message::cannot_create_in(platform::working_folder(), Cause::system(err)));
-  }
-}
-
-/// A failed close may report a lost write.
-void OutputFile::close() {
-  if (const int err = platform::close_descriptor(std::exchange(fd_, -1)); err != 0) {
-    fail("write", err);
-  }
-}
-
-void OutputFile::fail(std::string_view verb, int err) {
-  fail_with(message::cannot(verb, target_, Cause::system(err)));
+void OutputFile::fail(std::string_view verb, const char *name, int err, bool held_open) {
+  fail_with(message::cannot(verb, name, Cause::system(err)) +
+            (held_open ? "; another program may hold it open" : ""));
 }
 
 void OutputFile::fail_with(const std::string &text) {
-  const std::string kept = backed_up_ ? message::kept_in(backup_) : "";
+  const std::string kept = backed_up_ ? "; the last result is kept in " + message::shown(backup_) : "";
   switch (stage_) {
   case Stage::untouched:
     throw Fatal(text);
   case Stage::moved:
     throw Fatal(text + kept);
   case Stage::emptied:
-    throw Fatal(text + message::now_empty(target_) + kept);
+    throw Fatal(text + "; " + message::shown(target_) + " is now empty" + kept);
   case Stage::replaced:
-    throw Fatal(text + message::may_not_last(target_));
+    throw Fatal(text + "; the new " + message::shown(target_) + " may not last through a loss of power");
   }
   throw Fatal(text);
 }
 
 void OutputFile::abandon() noexcept {
-  if (fd_ >= 0) {
-    platform::close_descriptor(std::exchange(fd_, -1)); // what it holds is dropped
-  }
-  if (path_.empty()) {
-    return;
-  }
-  const int err = platform::remove_file(path_.c_str());
-  platform::forget_new_file();
-  try {
-    if (err != 0 && !platform::is_missing(err)) { // gone with its handle, where the platform marks it so
-      message::print_warning(warnings_, message::cannot("remove", path_, Cause::system(err)));
+  const std::string name = file_.name();
+  if (const int err = file_.abandon(); err != 0) {
+    try {
+      message::print_warning(warnings_, message::cannot("remove", name, Cause::system(err)));
+    } catch (const std::exception &) {
+      // Out of memory as the run ends: the error that ends it is still shown.
     }
-  } catch (const std::exception &) {
-    // Out of memory as the run ends: the error that ends it is still shown.
   }
-  path_.clear();
 }
 
 } // namespace tarvello

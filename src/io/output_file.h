@@ -14,12 +14,8 @@ namespace tarvello {
 /// never opened, so no link, second route or shared name leads a write
 /// anywhere else, and whatever stops the run leaves the target empty or whole.
 /// A target that holds bytes is first moved, untouched, to its backup name,
-/// so no run ever destroys the last result.
-///
-/// The new file is open to this user alone until it is whole. Where the file
-/// system can hold a file with no name, it has none until then, so nothing
-/// ever leaves it behind; elsewhere it is "TARGET.RANDOM.part", which only
-/// SIGKILL, a crash or a loss of power leave behind.
+/// so no run ever destroys the last result. Here are the stages and what a
+/// failure says of each; the platform's NewFile does the work.
 class OutputFile : public Sink {
 public:
   /// `target` and `backup` are names in the working folder; a new file that
@@ -52,24 +48,16 @@ private:
   /// What the target holds now, as a failure's message says.
   enum class Stage { untouched, moved, emptied, replaced };
 
-  void prepare();
-  void move(const char *from, const char *to);
-  void put_in_place();
-  void carry_over();
-  /// Finds a free name for the new file: `link` gives the unnamed one a name, else one is made.
-  void take_name(bool link);
-  void close();
-  [[noreturn]] void fail(std::string_view verb, int err);
+  void put_in_place(const platform::NameFacts &from, const char *backup);
+  [[noreturn]] void fail(std::string_view verb, const char *name, int err, bool held_open = false);
   [[noreturn]] void fail_with(const std::string &text);
   void abandon() noexcept;
 
   const char *target_;
   const char *backup_;
   std::ostream &warnings_;
+  platform::NewFile file_;
   bool backed_up_ = false; ///< whether the target's last bytes stand at the backup name
-  platform::NameFacts old_;
-  std::string path_; ///< the new file's name, while it has one
-  int fd_ = -1;
   Stage stage_ = Stage::untouched;
 };
 

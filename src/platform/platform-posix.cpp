@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -141,29 +142,33 @@ struct ProcName {
   char text[32];
 };
 
-/// What the system holds of the name `path` (or of `fd` when `path` is
-/// empty), fresh from the file system, or nothing.
-bool fresh_facts(int fd, const char *path, int flags, struct statx &info) {
-  const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME;
-  return retried([&] { return statx(fd, path, flags | AT_STATX_FORCE_SYNC, mask, &info); }) == 0;
-}
-
 /// The error of a look that just failed, where it lies with the system: a
 /// path that leads nowhere, or through a folder this user may not search, is
 /// nothing the run could use.
 int failed_look() { return lies_with_the_system(errno) ? errno : 0; }
 
-Stamp stamp_from(int fd, const char *path, int flags) {
+/// What the system holds of the name `path` (or of `fd` when `path` is
+/// empty), fresh from the file system.
+Look look_at(int fd, const char *path, int flags) {
   struct statx info {};
-  if (!fresh_facts(fd, path, flags, info)) {
-    Stamp failed;
-    failed.err = failed_look();
-    return failed;
+  Look found;
+  const unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+  if (retried([&] { return statx(fd, path, flags | AT_STATX_FORCE_SYNC, mask, &info); }) != 0) {
+    found.err = failed_look();
+    return found;
   }
-  if (!S_ISREG(info.stx_mode)) {
-    return {};
+  found.regular = S_ISREG(info.stx_mode);
+  found.file = found.regular || S_ISFIFO(info.stx_mode);
+  if (found.file) {
+    found.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    found.index = info.stx_ino;
   }
-  return {static_cast<std::int64_t>(info.stx_size), info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec, true, 0};
+  if (found.regular) {
+    found.size = static_cast<std::int64_t>(info.stx_size);
+    found.seconds = info.stx_mtime.tv_sec;
+    found.nanoseconds = info.stx_mtime.tv_nsec;
+  }
+  return found;
 }
 
 /// Reads into `into` what `get(data, size)` gives, asking first for its size;
@@ -282,11 +287,6 @@ Carry verified(int fd, const NameFacts &from) {
   return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
-FileId id_of(const struct stat &info) {
-  const bool file = S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode);
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), file};
-}
-
 } // namespace
 
 int prepare_process() {
@@ -316,45 +316,6 @@ int open_for_reading(const char *path, bool no_wait, int &fd) {
   return fd < 0 ? errno : 0;
 }
 
-int create_unnamed_file(int &fd) {
-  fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  if (fd < 0) {
-    return errno;
-  }
-  // Its name is given through /proc, which must be there to give it.
-  struct stat linked {
-  }, open{};
-  if (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 || linked.st_ino != open.st_ino) {
-    close(std::exchange(fd, -1));
-    return EOPNOTSUPP;
-  }
-  return 0;
-}
-
-bool no_unnamed_files(int err) {
-  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
-}
-
-int create_new_file(const char *path, int &fd) {
-  return named_while_held(path, [&] {
-    fd = retried([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
-    return fd < 0 ? errno : 0;
-  });
-}
-
-int name_new_file(int fd, const char *path) {
-  return named_while_held(path, [&] {
-    const ProcName from(fd);
-    return retried([&] { return linkat(AT_FDCWD, from.text, AT_FDCWD, path, AT_SYMLINK_FOLLOW); }) == 0
-               ? 0
-               : errno;
-  });
-}
-
-void forget_new_file() { armed = 0; }
-
-int keep_new_file(int) { return 0; } // a named new file stays unless it is removed
-
 NameFacts examine_name(const char *path) {
   NameFacts facts;
   struct statx info {};
@@ -383,6 +344,10 @@ NameFacts examine_name(const char *path) {
   return facts;
 }
 
+namespace {
+
+/// Gives `fd` what it may carry over of `from`, the file it replaces, or with
+/// nothing to replace the permissions a new file gets here.
 Carry carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
   if (replaces) {
@@ -409,12 +374,48 @@ Carry carry_over(int fd, const NameFacts &from) {
   return replaces ? verified(fd, from) : Carry{};
 }
 
-int replace_file(const char *from, const char *to) {
-  return retried([&] { return rename(from, to); }) == 0 ? 0 : errno;
+/// Whether the file system can hold no file without a name, as `err` says.
+bool no_unnamed_files(int err) {
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
 
-int sync_file(int fd) {
-  return retried([&] { return fsync(fd); }) == 0 ? 0 : errno;
+/// A file with no name in the working folder, or -1 and errno; where one can
+/// be made, /proc must be there to name it.
+int unnamed_file() {
+  const int fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  struct stat linked {
+  }, open{};
+  if (fd >= 0 &&
+      (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 || linked.st_ino != open.st_ino)) {
+    close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
+/// Tries names for the new file until `make(name)`, which returns 0 or the
+/// error code, finds one not taken. Sets `path` and returns 0, or the error.
+template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
+  int err = EEXIST;
+  for (int n = 0; n < 100 && err == EEXIST; ++n) {
+    path = new_file_name(target);
+    err = named_while_held(path.c_str(), [&] { return make(path.c_str()); });
+  }
+  if (err != 0) {
+    path.clear();
+  }
+  return err;
+}
+
+/// Gives the unnamed file open as `fd` a free name beside `target`, set in `path`.
+int named(int fd, const char *target, std::string &path) {
+  const ProcName unnamed(fd);
+  return first_free_name(target, path, [&](const char *name) {
+    return retried([&] { return linkat(AT_FDCWD, unnamed.text, AT_FDCWD, name, AT_SYMLINK_FOLLOW); }) == 0
+               ? 0
+               : errno;
+  });
 }
 
 int sync_working_folder() {
@@ -427,32 +428,68 @@ int sync_working_folder() {
   return err;
 }
 
-int remove_file(const char *path) {
-  return retried([&] { return unlink(path); }) == 0 ? 0 : errno;
-}
+} // namespace
 
-Stamp stamp_of(int fd) { return stamp_from(fd, "", AT_EMPTY_PATH); }
-
-Stamp stamp_of(const char *path) { return stamp_from(AT_FDCWD, path, 0); }
-
-/// The id that `look` finds, or the error of a failed one.
-template <typename Look> FileId id_from(Look look) {
-  struct stat info {};
-  if (retried([&] { return look(info); }) == 0) {
-    return id_of(info);
+int NewFile::make(const char *target) {
+  target_ = target;
+  fd_ = unnamed_file();
+  if (fd_ >= 0 || !no_unnamed_files(errno)) {
+    return fd_ >= 0 ? 0 : errno;
   }
-  FileId failed;
-  failed.err = failed_look();
-  return failed;
+  return first_free_name(target, path_, [this](const char *path) {
+    fd_ = retried([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
+    return fd_ < 0 ? errno : 0;
+  });
 }
 
-FileId file_id(int fd) {
-  return id_from([fd](struct stat &info) { return fstat(fd, &info); });
+int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
+
+NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {
+  if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none) {
+    return {Step::carry, carried.err, carried};
+  }
+  if (retried([this] { return fsync(fd_); }) != 0) {
+    return {Step::write, errno};
+  }
+  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0) {
+    return {Step::name, err};
+  }
+  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) { // it may report a lost write
+    return {Step::write, err};
+  }
+  if (backup != nullptr && replace_file(target, backup) != 0) {
+    return {Step::move_aside, errno};
+  }
+  if (const int err = replace_file(path_.c_str(), target); err != 0) {
+    return {Step::replace, err};
+  }
+  armed = 0; // a stop from now on removes nothing: the name is gone
+  path_.clear();
+  // Else a loss of power could bring back what stood there before.
+  const int err = sync_working_folder();
+  return {err != 0 ? Step::sync_folder : Step::none, err};
 }
 
-FileId file_id(const char *path) {
-  return id_from([path](struct stat &info) { return stat(path, &info); });
+int NewFile::abandon() noexcept {
+  if (fd_ >= 0) {
+    close(std::exchange(fd_, -1)); // what it holds is dropped
+  }
+  if (path_.empty()) {
+    return 0;
+  }
+  const int err = retried([this] { return unlink(path_.c_str()); }) == 0 || errno == ENOENT ? 0 : errno;
+  armed = 0;
+  path_.clear();
+  return err;
 }
+
+int replace_file(const char *from, const char *to) {
+  return retried([&] { return rename(from, to); }) == 0 ? 0 : errno;
+}
+
+Look look(int fd) { return look_at(fd, "", AT_EMPTY_PATH); }
+
+Look look(const char *path) { return look_at(AT_FDCWD, path, 0); }
 
 long read_some(int fd, char *data, std::size_t size) {
   for (;;) {
@@ -491,10 +528,6 @@ int error_code_of(const std::error_code &failed) { return failed.value(); }
 
 bool is_missing(int err) { return err == ENOENT; }
 
-bool may_be_held_open(int) { return false; } // an open file is replaced all the same
-
-bool already_exists(int err) { return err == EEXIST; }
-
 bool lies_with_the_system(int err) {
   switch (err) {
   case 0:
@@ -512,22 +545,6 @@ bool lies_with_the_system(int err) {
 }
 
 std::string native_path(std::string_view path) { return std::string(path); }
-
-std::string working_folder() {
-  std::string folder(256, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) {
-      return {};
-    }
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::strlen(folder.c_str()));
-  return folder;
-}
-
-int change_folder(const char *path) {
-  return retried([&] { return chdir(path); }) == 0 ? 0 : errno;
-}
 
 std::vector<std::string> arguments(int argc, const char *const *argv) {
   return {argv + std::min(argc, 1), argv + argc};

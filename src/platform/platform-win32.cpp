@@ -15,6 +15,7 @@
 #include <streambuf>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tarvello::platform {
 
@@ -63,19 +64,6 @@ int hold_if_closed(int fd) {
   return 0;
 }
 
-/// Asks the system by the calls that also answer for a handle that another
-/// system handed down, as wine's standard handles are.
-FileId id_of(HANDLE handle) {
-  FILE_ID_INFO info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info) == 0) {
-    return {};
-  }
-  std::uint64_t halves[2];
-  std::memcpy(halves, info.FileId.Identifier, sizeof halves);
-  return {info.VolumeSerialNumber, halves[0] ^ halves[1], true};
-}
-
 /// The run's new file, which a stop removes while `armed`. The handler runs on
 /// a thread of its own, so it waits while the run names a new file and only
 /// then looks; the file is open with delete sharing, so it can be removed
@@ -102,16 +90,30 @@ bool set_vanishing(HANDLE handle, bool vanishing) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-Stamp stamp_of_handle(HANDLE handle) {
-  FILE_BASIC_INFO info{};
+/// Asks the system by the calls that also answer for a handle that another
+/// system handed down, as wine's standard handles are.
+Look look_of(HANDLE handle) {
+  FILE_BASIC_INFO basic{};
+  FILE_ID_INFO id{};
   LARGE_INTEGER size{};
+  Look found;
   if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) == 0 ||
-      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || GetFileSizeEx(handle, &size) == 0) {
-    return {};
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0 ||
+      GetFileSizeEx(handle, &size) == 0) {
+    return found;
   }
-  const std::int64_t ticks = info.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
-  return {size.QuadPart, ticks / 10000000, ticks % 10000000 * 100, true};
+  std::uint64_t halves[2];
+  std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+  const std::int64_t ticks = basic.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
+  found.file = found.regular = true;
+  found.device = id.VolumeSerialNumber;
+  found.index = halves[0] ^ halves[1];
+  found.size = size.QuadPart;
+  found.seconds = ticks / 10000000;
+  found.nanoseconds = ticks % 10000000 * 100;
+  return found;
 }
 
 /// The error of a look that just failed, where it lies with the system: a
@@ -241,49 +243,6 @@ int open_for_reading(const char *path, bool /*no_wait*/, int &fd) {
   return fd < 0 ? open_failure(path) : 0;
 }
 
-int create_unnamed_file(int &) { return ERROR_NOT_SUPPORTED; } // every file here has a name
-
-bool no_unnamed_files(int err) { return err == ERROR_NOT_SUPPORTED; }
-
-int create_new_file(const char *path, int &fd) {
-  if (std::strlen(path) >= sizeof removed_on_stop) {
-    return ERROR_FILENAME_EXCED_RANGE;
-  }
-  static const bool installed = SetConsoleCtrlHandler(stop, TRUE) != 0;
-  (void)installed;                  // without it, an event ends the process as the system would
-  AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
-  const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
-  // Gone when its handle closes, however the process ends. Where the file system cannot, a stop still removes
-  // it.
-  (void)(err == 0 && set_vanishing(handle, true));
-  if (err == 0) {
-    fd = fresh([&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
-    err = fd < 0 ? crt_failure() : 0;
-  }
-  if (err == 0) {
-    std::strcpy(removed_on_stop, path);
-    armed = 1;
-  } else if (handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle);
-  }
-  ReleaseSRWLockExclusive(&naming);
-  return err;
-}
-
-int name_new_file(int, const char *) { return ERROR_NOT_SUPPORTED; } // never unnamed: nothing to name
-
-int keep_new_file(int fd) {
-  return set_vanishing(handle_of(fd), false) ? 0 : static_cast<int>(GetLastError());
-}
-
-void forget_new_file() {
-  AcquireSRWLockExclusive(&naming);
-  armed = 0;
-  ReleaseSRWLockExclusive(&naming);
-}
-
 NameFacts examine_name(const char *path) {
   NameFacts facts;
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -306,7 +265,96 @@ NameFacts examine_name(const char *path) {
   return facts;
 }
 
-Carry carry_over(int, const NameFacts &) { return {}; } // a new file takes its folder's permissions
+namespace {
+
+/// Makes the new file `path`, marked to vanish when its handle closes.
+int create_named(const char *path, int &fd) {
+  if (std::strlen(path) >= sizeof removed_on_stop) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+  AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
+  const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+  // Gone when its handle closes, however the process ends. Where the file system cannot, a stop still removes
+  // it.
+  (void)(err == 0 && set_vanishing(handle, true));
+  if (err == 0) {
+    fd = fresh([&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
+    err = fd < 0 ? crt_failure() : 0;
+  }
+  if (err == 0) {
+    std::strcpy(removed_on_stop, path);
+    armed = 1;
+  } else if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+  }
+  ReleaseSRWLockExclusive(&naming);
+  return err;
+}
+
+bool held_open(int err) { return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION; }
+
+void disarm() {
+  AcquireSRWLockExclusive(&naming);
+  armed = 0;
+  ReleaseSRWLockExclusive(&naming);
+}
+
+} // namespace
+
+int NewFile::make(const char *target) {
+  static const bool installed = SetConsoleCtrlHandler(stop, TRUE) != 0;
+  (void)installed; // without it, an event ends the process as the system would
+  target_ = target;
+  int err = ERROR_FILE_EXISTS;
+  for (int n = 0; n < 100 && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS); ++n) {
+    path_ = new_file_name(target);
+    err = create_named(path_.c_str(), fd_);
+  }
+  if (err != 0) {
+    path_.clear();
+  }
+  return err;
+}
+
+int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
+
+/// A new file takes its folder's permissions: nothing is carried over. The
+/// renames are written through, so the folder needs no sync.
+NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const char *backup) {
+  if (fresh([this] { return _commit(fd_); }) != 0) {
+    return {Step::write, crt_failure()};
+  }
+  if (!set_vanishing(handle_of(fd_), false)) { // it stays once its handle closes
+    return {Step::write, static_cast<int>(GetLastError())};
+  }
+  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) {
+    return {Step::write, err};
+  }
+  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0) {
+    return {Step::move_aside, err, {}, held_open(err)};
+  }
+  if (const int err = replace_file(path_.c_str(), target); err != 0) {
+    return {Step::replace, err, {}, held_open(err)};
+  }
+  disarm(); // a stop from now on removes nothing: the name is gone
+  path_.clear();
+  return {};
+}
+
+int NewFile::abandon() noexcept {
+  if (fd_ >= 0) {
+    _close(std::exchange(fd_, -1)); // the file vanishes with its handle
+  }
+  if (path_.empty()) {
+    return 0;
+  }
+  const int err = fresh([this] { return _unlink(path_.c_str()); }) == 0 ? 0 : crt_failure();
+  disarm();
+  path_.clear();
+  return is_missing(err) ? 0 : err;
+}
 
 int replace_file(const char *from, const char *to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
@@ -314,44 +362,19 @@ int replace_file(const char *from, const char *to) {
              : static_cast<int>(GetLastError());
 }
 
-int sync_file(int fd) {
-  return fresh([&] { return _commit(fd); }) == 0 ? 0 : crt_failure();
-}
+Look look(int fd) { return look_of(handle_of(fd)); }
 
-int sync_working_folder() { return 0; } // the replacement was written through
-
-int remove_file(const char *path) {
-  return fresh([&] { return _unlink(path); }) == 0 ? 0 : crt_failure();
-}
-
-FileId file_id(int fd) { return id_of(handle_of(fd)); }
-
-FileId file_id(const char *path) {
+Look look(const char *path) {
   const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    FileId failed;
+    Look failed;
     failed.err = failed_look();
     return failed;
   }
-  const FileId id = id_of(handle);
+  const Look found = look_of(handle);
   CloseHandle(handle);
-  return id;
-}
-
-Stamp stamp_of(int fd) { return stamp_of_handle(handle_of(fd)); }
-
-Stamp stamp_of(const char *path) {
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    Stamp failed;
-    failed.err = failed_look();
-    return failed;
-  }
-  const Stamp stamp = stamp_of_handle(handle);
-  CloseHandle(handle);
-  return stamp;
+  return found;
 }
 
 long read_some(int fd, char *data, std::size_t size) {
@@ -412,12 +435,6 @@ bool is_missing(int err) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == from_errno(ENOENT);
 }
 
-bool may_be_held_open(int err) { return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION; }
-
-bool already_exists(int err) {
-  return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS || err == from_errno(EEXIST);
-}
-
 bool lies_with_the_system(int err) {
   switch (err) {
   case 0:
@@ -445,20 +462,6 @@ std::string native_path(std::string_view path) {
     c = c == '/' ? '\\' : c;
   }
   return native;
-}
-
-std::string working_folder() {
-  const DWORD size = GetCurrentDirectoryW(0, nullptr);
-  std::wstring folder(size, L'\0');
-  const DWORD got = size > 0 ? GetCurrentDirectoryW(size, folder.data()) : 0;
-  return got > 0 && got < size ? utf8_of(folder.data(), static_cast<int>(got)) : std::string();
-}
-
-int change_folder(const char *path) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
-  return SetCurrentDirectoryW(wide.c_str()) != 0 ? 0 : static_cast<int>(GetLastError());
 }
 
 std::vector<std::string> arguments(int argc, const char *const *argv) {

@@ -1,15 +1,17 @@
 #pragma once
 
-// Everything the tool asks of the operating system, behind plain functions.
-// platform-posix.cpp and platform-win32.cpp hold the two versions; the build
-// picks one, and no other file tests which platform it is built for.
+// Everything the tool asks of the operating system. platform-posix.cpp and
+// platform-win32.cpp hold the two versions, each doing each job its own way;
+// the build picks one, and no other file tests which platform it is built for.
 //
 // An error code here is the platform's own: an errno value on POSIX; on
 // Windows the system's error code, or, for a failure that only the C runtime
 // saw, its errno value, kept apart. Only these functions read one.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,34 +40,6 @@ int prepare_process();
 /// fails as "Is a directory" here or at its first read.
 int open_for_reading(const char *path, bool no_wait, int &fd);
 
-/// Makes a new file with no name in the working folder, for writing as
-/// bytes, readable and writable by this user alone, not inherited by child
-/// processes: nothing is left of it if the process dies before name_new_file
-/// gives it a name. Returns 0 and sets `fd`, or the error code; one that
-/// no_unnamed_files() knows where the file system cannot hold such a file.
-int create_unnamed_file(int &fd);
-bool no_unnamed_files(int err);
-
-/// Makes the new file `path`, as create_unnamed_file does but with a name:
-/// never an existing name (not even a link that leads nowhere). A taken name
-/// gives an error code that already_exists() knows.
-int create_new_file(const char *path, int &fd);
-/// Gives the unnamed file open as `fd` the new name `path`. Returns 0 or the
-/// error code, as create_new_file does.
-int name_new_file(int fd, const char *path);
-/// From the moment a new file has a name through create_new_file or
-/// name_new_file until forget_new_file(), a stop that would end the process
-/// removes it first (the name is shorter than 64 bytes): every signal whose
-/// default ends the process, and on Windows every console event that ends
-/// it. A signal that was ignored, or had a handler, when the process started
-/// keeps it.
-void forget_new_file();
-/// Keeps the new file open as `fd` once it is closed. On Windows a new file
-/// is made to vanish when its handle closes, so that even a process ended
-/// from Task Manager leaves nothing; this takes that back just before the
-/// rename. Returns 0 or the error code.
-int keep_new_file(int fd);
-
 /// What stands at a name, looked at without following a link there.
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
@@ -87,38 +61,84 @@ struct NameFacts {
 };
 NameFacts examine_name(const char *path);
 
-/// What carry_over could not give the new file.
+/// What a new file could not be given of the file it replaces.
 struct Carry {
   enum class Part { none, permissions, owner, group, access_list, attribute };
   Part part = Part::none;
-  int err = 0; ///< 0 where the part was set but the new file came out open to more users
-
+  int err = 0;           ///< 0 where the part was set but the new file came out open to more users
   std::string attribute; ///< the attribute's name, for Part::attribute
 };
-/// Gives the new file open as `fd` what the platform keeps of `from`, the
-/// regular file it replaces: its permission bits, access list and extended
-/// attributes, and its group where this user may set it, or for the
-/// superuser its owner and group too. With nothing to replace, the
-/// permissions a new file gets here. Never leaves the new file open to more
-/// users than `from` was: a group that cannot be kept fails unless the group
-/// has the rights of all other users and no access list names it, and what
-/// the new file really got is looked at last, so a file system that widens
-/// or ignores a change fails too.
-Carry carry_over(int fd, const NameFacts &from);
 
-/// Puts the file `from` in the place of `to` in one step: a name that stands
-/// at `to` is replaced, never written through, and its other hard links keep
-/// their content. Returns 0 or the error code.
+/// "TARGET.RANDOM.part": a name for a new file beside `target` that no other
+/// program can plant ahead of the run.
+inline std::string new_file_name(const char *target) {
+  std::uint64_t random = 0;
+  try {
+    std::random_device device;
+    random = (std::uint64_t{device()} << 32) ^ device();
+  } catch (const std::exception &) { // no source of randomness: the clock, as the names are retried
+    random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = std::string(target) + ".";
+  for (int i = 0; i < 16; ++i, random >>= 4) {
+    name += kDigits[random & 15];
+  }
+  return name + ".part";
+}
+
+/// The run's new file, in the working folder: open to this user alone, made
+/// exclusively, and put in the place of its target only when whole. Where the
+/// file system can hold a file with no name, it has none until then; else it
+/// is new_file_name(target), and a stop that would end the process removes
+/// it first (every signal whose default ends it, and on Windows every console
+/// event that ends it; one ignored, or with a handler, when the process
+/// started keeps it), as on Windows does its handle's closing.
+class NewFile {
+public:
+  /// The step of commit() that failed.
+  enum class Step { none, carry, write, name, move_aside, replace, sync_folder };
+  struct Failure {
+    Failure(Step at = Step::none, int code = 0, Carry part = {}, bool held = false)
+        : step(at), err(code), carried(std::move(part)), held_open(held) {}
+    Step step;
+    int err;
+    Carry carried;  ///< for Step::carry
+    bool held_open; ///< a replacement refused as Windows refuses a file another program holds open
+  };
+
+  NewFile() = default;
+  /// Abandons a file that was not put in place.
+  ~NewFile() { abandon(); }
+  NewFile(const NewFile &) = delete;
+  NewFile &operator=(const NewFile &) = delete;
+
+  /// Makes the file, to take the place of `target`. Returns 0 or the error code.
+  int make(const char *target);
+  int write(std::string_view bytes);
+  /// Gives the file what the platform keeps of `from`, what stands at
+  /// `target` (its permission bits, access list and extended attributes, its
+  /// group where this user may set it, for the superuser its owner too), never
+  /// leaving it open to more users than `from` was and looking at what it
+  /// really got; syncs it; moves `target` to `backup`, unless that is null;
+  /// puts the file in the place of `target` by one rename, and syncs the
+  /// folder. A name that stands at `target` is replaced, never written
+  /// through, and its other hard links keep their content.
+  Failure commit(const NameFacts &from, const char *target, const char *backup);
+  /// Closes the file and removes it, if it was not put in place. Returns 0,
+  /// or the error code of a removal that failed.
+  int abandon() noexcept;
+  /// The file's name, while it has one.
+  const std::string &name() const { return path_; }
+
+private:
+  int fd_ = -1;
+  const char *target_ = "";
+  std::string path_;
+};
+
+/// Renames `from` to `to`, which it replaces. Returns 0 or the error code.
 int replace_file(const char *from, const char *to);
-
-/// Makes what the file open as `fd` holds, or the working folder's names,
-/// last through a loss of power. Returns 0 or the error code; a folder whose
-/// file system cannot do it has nothing to make last.
-int sync_file(int fd);
-int sync_working_folder();
-
-/// Removes the file `path`. Returns 0 or the error code.
-int remove_file(const char *path);
 
 /// Whether the Windows console event with this code ends the run, which then
 /// removes its new file: Ctrl-C (0), Ctrl-Break (1), a closed window (2), a
@@ -126,39 +146,33 @@ int remove_file(const char *path);
 /// build's tests check it.
 constexpr bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
 
-/// A regular file's size and modification time, as the file system itself
-/// holds them now, past any cache of its attributes. Unknown for what is not
-/// a regular file, and then equal to another unknown.
-struct Stamp {
+/// A file as the file system itself holds it now, past any cache of its
+/// attributes: the device and index that tell two names of one file, and a
+/// regular file's size and modification time.
+struct Look {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
   std::int64_t size = 0;
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
-  bool known = false;
-  int err = 0; ///< why the look failed, where the system failed: never to be taken for "nothing there"
-  bool operator==(const Stamp &other) const {
-    return known == other.known && size == other.size && seconds == other.seconds &&
-           nanoseconds == other.nanoseconds;
-  }
-  bool operator!=(const Stamp &other) const { return !(*this == other); }
-};
-Stamp stamp_of(int fd);
-/// The same through `path`, following links.
-Stamp stamp_of(const char *path);
+  bool file = false;    ///< a file or a FIFO: device and index tell it
+  bool regular = false; ///< a regular file: its size and time are known
+  int err = 0;          ///< why the look failed, where the system failed: never "nothing there"
 
-/// What tells two names or descriptors of one file: its device and its index
-/// there. Unknown (never equal to another) for what is not a file or a FIFO.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  bool known = false;
-  int err = 0; ///< as Stamp's: set where the look failed for a cause that lies with the system
-  bool operator==(const FileId &other) const {
-    return known && other.known && device == other.device && index == other.index;
+  /// Whether both looks found one file.
+  bool same_file(const Look &other) const {
+    return file && other.file && device == other.device && index == other.index;
   }
+  /// Whether both found the same: one file of one size and time, or nothing.
+  bool operator==(const Look &other) const {
+    return file == other.file && regular == other.regular && device == other.device && index == other.index &&
+           size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+  }
+  bool operator!=(const Look &other) const { return !(*this == other); }
 };
-FileId file_id(int fd);
-/// The same through `path`, following links; unknown when it leads nowhere.
-FileId file_id(const char *path);
+Look look(int fd);
+/// The same through `path`, following links; nothing when it leads nowhere.
+Look look(const char *path);
 
 /// Reads up to `size` bytes, retrying a call interrupted by a signal, and
 /// waiting on a standard descriptor that was handed out non-blocking. Returns
@@ -182,11 +196,6 @@ std::string describe_error(int err);
 int error_code_of(const std::error_code &failed);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
-/// Whether `err`, from a replacement of a file that is not read-only, may mean
-/// that another program holds the file open, as Windows then refuses it.
-bool may_be_held_open(int err);
-/// Whether `err` says that a name exists already.
-bool already_exists(int err);
 /// Whether `err` lies with the system (too many open files, no memory, a
 /// failing disk) rather than with a file, which may be missing, forbidden,
 /// held by another program or of the wrong kind.
@@ -194,12 +203,6 @@ bool lies_with_the_system(int err);
 
 /// `path`, written with "/" between its parts, as this platform writes it.
 std::string native_path(std::string_view path);
-/// The working folder in full, as this platform writes it; empty when it
-/// cannot be told.
-std::string working_folder();
-
-/// Makes `path`, UTF-8, the working folder. Returns 0 or the error code.
-int change_folder(const char *path);
 
 /// The command-line arguments after the tool's name, in UTF-8: on Windows
 /// read again as wide characters, so a name in any script comes through.

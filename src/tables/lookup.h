@@ -1,13 +1,19 @@
 #pragma once
 
-#include "driver/run_state.h"
-#include "tables/reference_table.h"
-#include "tables/table_scan.h"
+#include "driver/rules.h"
+#include "tables/tables.h"
 
 #include <string>
 #include <string_view>
 
 namespace tarvello {
+
+/// How a table line matched a key.
+enum class Match {
+  none,
+  whole,      ///< nothing that continues a name follows the key
+  name_start, ///< a letter, digit or underscore follows it: the line names something longer
+};
 
 /// Finds the replacement for the reference line `line` in `table` and puts it
 /// in `result`. Returns Match::none on a miss: no line matches, or the key is empty.

@@ -1,7 +1,5 @@
 #include "tables/tables.h"
 
-#include "io/byte_order_mark.h"
-#include "io/fatal.h"
 #include "io/line_reader.h"
 
 #include <algorithm>
@@ -40,13 +38,8 @@ void check_table(const char *path, TableStatus &status) {
     return;
   }
   LineReader file;
-  status.unreadable = file.open(path, ReadMode::no_wait);
-  const Mark mark = status.unreadable.failed() ? Mark::none : file.mark();
-  if (mark == Mark::utf16) {
-    status.unreadable = Cause::own(Cause::Own::utf16);
-  } else if (mark == Mark::utf8) {
-    file.skip_mark(); // a table of only the mark is empty, and has no last line
-  }
+  status.unreadable =
+      file.open(path, FileKind::table); // a table of only the mark is empty, with no last line
   if (!status.unreadable.failed()) {
     find_unended_line(file, status);
     status.unreadable = file.failure();
@@ -65,7 +58,8 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
   const std::string folder = std::filesystem::path(function_table.path).parent_path().generic_string();
   const bool no_folder = folder_missing(folder);
   if (no_folder) {
-    message::print_warning(err, message::no_table_folder(folder));
+    message::print_warning(err, "no folder " + message::shown(folder) + message::in_folder() +
+                                    ", so every reference line is kept");
   }
   for (const ReferenceTable &table : reference_tables) {
     TableStatus &status = statuses.of(table);
@@ -74,11 +68,14 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
       throw Fatal(message::cannot("read", table.path, status.unreadable));
     }
     if (status.unreadable.failed() && !no_folder) {
-      message::print_warning(err, message::table_unusable(table.path, status.unreadable));
+      message::print_warning(
+          err, message::shown(table.path) + ": " + status.unreadable.text() +
+                   (status.unreadable.missing() ? message::extension_hint(table.path, " (", ")") : ""));
     } else if (status.unended_line > 0 &&
                (table.shape == TableShape::same_line || status.unended_line % 2 == 1)) {
       // A pair table's even line is a replacement, which is read whole at the end: only a match line is lost.
-      message::print_warning(err, message::unended_last_line(table.path, status.unended_line));
+      message::print_warning(err, message::at_line(table.path, status.unended_line,
+                                                   "the last line has no line break and is never tried"));
     } else {
       status.unended_text.clear();
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+// The process around a run: memory held back for the error of a failed
+// allocation, standard descriptors that were closed, and the console window
+// that a double-click made, kept open until Enter.
+
 #include "io/out_buffer.h"
 #include "platform/platform.h"
 

@@ -1,0 +1,94 @@
+#include "driver/process.h"
+
+#include "driver/run.h"
+#include "io/error.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <utility>
+
+namespace tarvello {
+
+bool should_keep_window_open(const platform::ConsoleFacts &facts) {
+  return facts.processes_on_console == 1 && facts.input_is_console;
+}
+
+void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
+  try {
+    screen.put("Press Enter to close this window.");
+    screen.flush();
+  } catch (const std::exception &) {
+    return; // the window shows nothing: there is no one to wait for
+  }
+  keys.drop_typed_ahead();
+  std::array<char, 64> typed{};
+  for (long got = 0; (got = keys.read(typed.data(), typed.size())) > 0;) {
+    if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) {
+      return;
+    }
+  }
+}
+
+namespace {
+
+/// Memory held back so that a failed allocation can still be reported: the
+/// exception and the error line need a little, and a throw with none at all
+/// ends the process without a word.
+char *reserve = nullptr;
+constexpr std::size_t kReserve = std::size_t{64} * 1024;
+
+[[noreturn]] void release_reserve() {
+  std::free(std::exchange(reserve, nullptr));
+  throw std::bad_alloc();
+}
+
+/// By malloc: a failed nothrow new may still throw inside, which needs memory.
+bool hold_reserve() {
+  reserve = static_cast<char *>(std::malloc(kReserve));
+  std::set_new_handler(release_reserve);
+  return reserve != nullptr;
+}
+
+int run_process(int argc, const char *const *argv) {
+  DescriptorInput in(platform::kStdin);
+  DescriptorSink out(platform::kStdout, "standard output");
+  const Console console{in, out, std::cerr, platform::is_terminal(platform::kStdin),
+                        platform::is_terminal(platform::kStdin) && platform::is_terminal(platform::kStdout)};
+  const std::vector<std::string> words = platform::arguments(argc, argv);
+  const std::vector<std::string_view> args(words.begin(), words.end());
+  const int status = run_conversion(console, args);
+  if (should_keep_window_open(platform::console_facts())) {
+    ConsoleKeys keys;
+    OutBuffer screen(out);
+    wait_for_enter(keys, screen);
+  }
+  return status;
+}
+
+} // namespace
+
+int run_conversion(int argc, const char *const *argv) {
+  if (const int err = platform::prepare_process(); err != 0) {
+    message::print_error(std::cerr,
+                         message::cannot("hold", "a closed standard descriptor", Cause::system(err)));
+    return 1;
+  }
+  if (!hold_reserve()) { // no memory at all: not even for an exception or a message
+    for (const std::string_view part : {message::kTool, message::kOutOfMemory, std::string_view("\n")}) {
+      platform::write_all(platform::kStderr, part);
+    }
+    return 1;
+  }
+  try {
+    return run_process(argc, argv);
+  } catch (const std::bad_alloc &) { // before the run could catch it, or after
+    message::print_error(std::cerr, message::kOutOfMemory);
+    return 1;
+  }
+}
+
+} // namespace tarvello
