@@ -1,6 +1,6 @@
 // --help and --version answer before any file is touched; the Windows window
 // stays open only when a double-click made it.
-#include "driver/process.h"
+#include "driver/run.h"
 #include "driver/run.h"
 #include "platform/platform.h"
 #include "test_support.h"

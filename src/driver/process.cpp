@@ -1,6 +1,5 @@
-#include "driver/process.h"
-
 #include "driver/run.h"
+
 #include "io/error.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "driver/renumber.h"
+#include "driver/rules.h"
 
 #include "io/byte_scan.h"
 #include "io/error.h"

@@ -1,6 +1,5 @@
 #include "driver/rules.h"
 
-#include "driver/renumber.h"
 #include "io/byte_scan.h"
 #include "tables/lookup.h"
 
