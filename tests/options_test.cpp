@@ -1,7 +1,6 @@
 // --help and --version answer before any file is touched; the Windows window
 // stays open only when a double-click made it.
 #include "driver/run.h"
-#include "driver/run.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

@@ -27,20 +27,23 @@ struct LookupCase {
 
 class Lookup : public ::testing::TestWithParam<LookupCase> {};
 
+// A table in memory, or on disk where it is missing or a directory.
 TEST_P(Lookup, FindsTheReplacementOrMisses) {
   const LookupCase &c = GetParam();
   const ScratchDir dir;
   const std::string path = (dir.path() / "table.txt").string();
   if (c.bytes == "<dir>") {
     std::filesystem::create_directory(path);
-  } else if (c.bytes != "<none>") {
-    dir.write("table.txt", c.bytes);
   }
   ReferenceTable table = c.table;
   table.path = path.c_str();
   std::string result = "unset";
+  LineReader file;
   try {
-    const bool found = lookup_reference(table, c.line, result) != Match::none;
+    const bool on_disk = c.bytes == "<dir>" || c.bytes == "<none>";
+    EXPECT_TRUE(on_disk || !file.open_text(c.bytes, table.path, FileKind::table).failed());
+    const bool found = (on_disk ? lookup_reference(table, c.line, result)
+                                : find_reference(file, table, c.line, result)) != Match::none;
     EXPECT_EQ(found ? std::optional<std::string>(result) : std::nullopt, c.expected);
   } catch (const ReadFailure &) {
     EXPECT_EQ(c.expected, "<cannot read>");

@@ -35,11 +35,6 @@ std::size_t DescriptorInput::read_more(char *data, std::size_t size) {
   return static_cast<std::size_t>(got);
 }
 
-std::size_t TextInput::read_more(char *data, std::size_t size) {
-  const std::size_t n = std::min(size, text_.size());
-  std::copy_n(text_.data(), n, data);
-  text_.remove_prefix(n);
-  return n;
-}
+std::size_t TextInput::read_more(char *data, std::size_t size) { return take(text_, data, size); }
 
 } // namespace tarvello

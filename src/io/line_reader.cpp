@@ -25,6 +25,15 @@ Cause LineReader::open(const char *path, FileKind kind) {
   return error_.failed() ? error_ : read_mark(kind);
 }
 
+Cause LineReader::open_text(std::string_view text, const char *name, FileKind kind) {
+  path_ = name;
+  text_ = text;
+  whole_ = text;
+  in_memory_ = true;
+  fill();
+  return read_mark(kind);
+}
+
 Cause LineReader::read_mark(FileKind kind) {
   while (pending().size() < kUtf8Mark.size() && read_more()) {
   }
@@ -70,6 +79,9 @@ void LineReader::check_length(std::string_view line) const {
 }
 
 long LineReader::breaks_before(std::uint64_t size) const {
+  if (in_memory_) {
+    return static_cast<long>(breaks_in(whole_.substr(0, size)));
+  }
   LineReader file;
   long breaks = 0;
   if (!file.open(path_, FileKind::table).failed()) {
@@ -95,11 +107,12 @@ void LineReader::fill() {
   std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
-  if (fd_ < 0 || exhausted_) {
+  if ((fd_ < 0 && !in_memory_) || exhausted_) {
     exhausted_ = true;
     return;
   }
-  const long got = platform::read_some(fd_, buffer_ + end_, kBlock - end_);
+  const long got = in_memory_ ? static_cast<long>(take(text_, buffer_ + end_, kBlock - end_))
+                              : platform::read_some(fd_, buffer_ + end_, kBlock - end_);
   if (got < 0) {
     exhausted_ = true;
     error_ = Cause::system(static_cast<int>(-got));

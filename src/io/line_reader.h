@@ -30,6 +30,14 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 using byte_scan::kBlock;
 
+/// Moves up to `size` bytes from the front of `text` to `data`; returns how many.
+inline std::size_t take(std::string_view &text, char *data, std::size_t size) {
+  const std::size_t n = std::min(size, text.size());
+  std::copy_n(text.data(), n, data);
+  text.remove_prefix(n);
+  return n;
+}
+
 /// The line breaks in `text`, as a line's number is counted where one is named.
 inline std::int64_t breaks_in(std::string_view text) {
   return static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -59,6 +67,9 @@ public:
   /// Opens `path` and reads its first block, so a directory fails here too.
   /// Returns why it cannot (UTF-16 text among the causes), or no failure.
   Cause open(const char *path, FileKind kind = FileKind::listing);
+  /// Reads `text`, which outlives the reader, as the file `name` holds it:
+  /// the rules and the tables are tested so, with no disk.
+  Cause open_text(std::string_view text, const char *name, FileKind kind = FileKind::listing);
 
   /// The next line, valid until the next call. At the end of the file it
   /// yields the rest (possibly empty) and sets the end state. Throws Fatal for
@@ -115,6 +126,9 @@ private:
   std::unique_ptr<char[]> owned_; ///< the block, when the reader has its own
   char *buffer_;                  ///< left uninitialised: a lookup opens a reader each time
   int fd_ = -1;
+  bool in_memory_ = false;
+  std::string_view text_;  ///< what is left to read, in memory
+  std::string_view whole_; ///< all of it
   const char *path_ = "";
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

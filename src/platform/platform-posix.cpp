@@ -457,8 +457,8 @@ NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, cons
   if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) { // it may report a lost write
     return {Step::write, err};
   }
-  if (backup != nullptr && replace_file(target, backup) != 0) {
-    return {Step::move_aside, errno};
+  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0) {
+    return {Step::move_aside, err};
   }
   if (const int err = replace_file(path_.c_str(), target); err != 0) {
     return {Step::replace, err};
@@ -529,19 +529,12 @@ int error_code_of(const std::error_code &failed) { return failed.value(); }
 bool is_missing(int err) { return err == ENOENT; }
 
 bool lies_with_the_system(int err) {
-  switch (err) {
-  case 0:
-  case ENOENT:
-  case ENOTDIR:
-  case EACCES:
-  case EPERM:
-  case EISDIR:
-  case ELOOP:
-  case ENAMETOOLONG:
-    return false;
-  default:
-    return true;
+  for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG}) {
+    if (err == file) {
+      return false; // a cause that lies with the file
+    }
   }
+  return true;
 }
 
 std::string native_path(std::string_view path) { return std::string(path); }

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -436,24 +437,15 @@ bool is_missing(int err) {
 }
 
 bool lies_with_the_system(int err) {
-  switch (err) {
-  case 0:
-  case ERROR_FILE_NOT_FOUND:
-  case ERROR_PATH_NOT_FOUND:
-  case ERROR_ACCESS_DENIED:
-  case ERROR_SHARING_VIOLATION:
-  case ERROR_LOCK_VIOLATION:
-  case ERROR_INVALID_NAME:
-  case ERROR_FILENAME_EXCED_RANGE:
-  case ERROR_DIRECTORY:
-  case ERROR_CANT_RESOLVE_FILENAME:
-  case kFromErrno + ENOENT:
-  case kFromErrno + EACCES:
-  case kFromErrno + EISDIR:
-    return false;
-  default:
-    return true;
+  for (const int file :
+       {0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+        ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
+        ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR}) {
+    if (err == file) {
+      return false; // a cause that lies with the file
+    }
   }
+  return true;
 }
 
 std::string native_path(std::string_view path) {

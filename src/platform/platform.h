@@ -24,30 +24,26 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-/// Makes the process safe to run however it was started: a closed standard
-/// descriptor, or on Windows one with no handle at all, is held by a
-/// stand-in, so no file the run opens can take its place (input reads as
-/// ended, output fails to write); and a write to a pipe whose reader has gone,
-/// or past the file-size limit, fails like any other write instead of ending
-/// the process. Returns 0, or the error code of a stand-in that could not be
-/// made: the process must then end, as a file it opens could become a
-/// standard descriptor.
+/// Makes the process safe however it was started: a closed standard
+/// descriptor (on Windows one with no handle) is held by a stand-in that no
+/// file the run opens can take the place of, and a write to a pipe whose
+/// reader has gone, or past the file-size limit, fails like any other instead
+/// of ending the process. Returns 0, or the error code of a stand-in that
+/// could not be made: the process must then end.
 int prepare_process();
 
-/// Opens `path` for reading as bytes, not inherited by child processes. With
-/// `no_wait`, the open returns at once even for a FIFO with no writer. Returns
-/// 0 and sets `fd`, or returns the error code of the failure; a directory
-/// fails as "Is a directory" here or at its first read.
+/// Opens `path` for reading as bytes, not inherited by child processes; with
+/// `no_wait`, at once even for a FIFO with no writer. Returns 0 and sets `fd`,
+/// or the error code; a directory fails here or at its first read.
 int open_for_reading(const char *path, bool no_wait, int &fd);
 
 /// What stands at a name, looked at without following a link there.
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
   Kind kind = Kind::missing;
-  /// Why it may not be replaced when the system says why: a directory, a
-  /// file with no write permission for its owner (for every user, the
-  /// superuser too), or a failure to look at it or to read its attributes.
-  /// 0 otherwise.
+  /// Why it may not be replaced, where the system says why: a directory, no
+  /// write permission for its owner (for every user, the superuser too), or a
+  /// failure to look at it or to read its attributes.
   int err = 0;
   bool others = false;      ///< a regular file of another user, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
@@ -55,8 +51,8 @@ struct NameFacts {
   std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
   std::uint32_t owner = 0;  ///< its owner and group, where the platform has them
   std::uint32_t group = 0;
-  /// Its extended attributes, names and values, the access list among them,
-  /// where the platform has them; those the system sets itself are left out.
+  /// Its extended attributes, the access list among them, where the platform
+  /// has them; not those the system sets itself.
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 NameFacts examine_name(const char *path);
@@ -87,13 +83,12 @@ inline std::string new_file_name(const char *target) {
   return name + ".part";
 }
 
-/// The run's new file, in the working folder: open to this user alone, made
+/// The run's new file in the working folder: open to this user alone, made
 /// exclusively, and put in the place of its target only when whole. Where the
-/// file system can hold a file with no name, it has none until then; else it
-/// is new_file_name(target), and a stop that would end the process removes
-/// it first (every signal whose default ends it, and on Windows every console
-/// event that ends it; one ignored, or with a handler, when the process
-/// started keeps it), as on Windows does its handle's closing.
+/// file system can, it has no name until then; else it is new_file_name(),
+/// and a stop that would end the process (a signal whose default ends it, not
+/// one ignored or handled when the process started; on Windows a console
+/// event that ends it, or the closing of its handle) removes it first.
 class NewFile {
 public:
   /// The step of commit() that failed.
@@ -117,16 +112,14 @@ public:
   int make(const char *target);
   int write(std::string_view bytes);
   /// Gives the file what the platform keeps of `from`, what stands at
-  /// `target` (its permission bits, access list and extended attributes, its
-  /// group where this user may set it, for the superuser its owner too), never
-  /// leaving it open to more users than `from` was and looking at what it
-  /// really got; syncs it; moves `target` to `backup`, unless that is null;
-  /// puts the file in the place of `target` by one rename, and syncs the
-  /// folder. A name that stands at `target` is replaced, never written
-  /// through, and its other hard links keep their content.
+  /// `target` (permission bits, access list, extended attributes, the group
+  /// where this user may set it, for the superuser the owner), never leaving
+  /// it open to more users than `from` and looking at what it really got;
+  /// syncs it; moves `target` to `backup` unless that is null; renames the
+  /// file over `target`, never writing through it, and syncs the folder.
   Failure commit(const NameFacts &from, const char *target, const char *backup);
-  /// Closes the file and removes it, if it was not put in place. Returns 0,
-  /// or the error code of a removal that failed.
+  /// Closes and removes the file if it was not put in place. Returns 0 or the
+  /// error code of a removal that failed.
   int abandon() noexcept;
   /// The file's name, while it has one.
   const std::string &name() const { return path_; }
@@ -140,15 +133,13 @@ private:
 /// Renames `from` to `to`, which it replaces. Returns 0 or the error code.
 int replace_file(const char *from, const char *to);
 
-/// Whether the Windows console event with this code ends the run, which then
-/// removes its new file: Ctrl-C (0), Ctrl-Break (1), a closed window (2), a
-/// logoff (5) or a shutdown (6). Here, not with the Windows code, so that every
-/// build's tests check it.
+/// Whether the Windows console event with this code ends the run, removing its
+/// new file: Ctrl-C (0), Ctrl-Break (1), a closed window (2), a logoff (5) or
+/// a shutdown (6). Here, so that every build's tests check it.
 constexpr bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
 
-/// A file as the file system itself holds it now, past any cache of its
-/// attributes: the device and index that tell two names of one file, and a
-/// regular file's size and modification time.
+/// A file as the file system holds it now, past any cache: the device and
+/// index that tell two names of one file, a regular file's size and time.
 struct Look {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
@@ -174,14 +165,11 @@ Look look(int fd);
 /// The same through `path`, following links; nothing when it leads nowhere.
 Look look(const char *path);
 
-/// Reads up to `size` bytes, retrying a call interrupted by a signal, and
-/// waiting on a standard descriptor that was handed out non-blocking. Returns
-/// the count (0 at the end) or minus the error code.
+/// Reads up to `size` bytes, retrying an interrupted call and waiting on a
+/// standard descriptor handed out non-blocking. Returns the count (0 at the
+/// end) or minus the error code.
 long read_some(int fd, char *data, std::size_t size);
-
-/// Writes all of `bytes`, retrying interrupted and partial writes, and waiting
-/// on a standard descriptor that was handed out non-blocking. Returns 0 or the
-/// error code.
+/// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
 int write_all(int fd, std::string_view bytes);
 
 /// Closes `fd`. Returns 0 or the error code, which may report a lost write.
@@ -197,8 +185,7 @@ int error_code_of(const std::error_code &failed);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
 /// Whether `err` lies with the system (too many open files, no memory, a
-/// failing disk) rather than with a file, which may be missing, forbidden,
-/// held by another program or of the wrong kind.
+/// failing disk) rather than with a file: missing, forbidden, held or of the wrong kind.
 bool lies_with_the_system(int err);
 
 /// `path`, written with "/" between its parts, as this platform writes it.
@@ -222,19 +209,16 @@ struct ConsoleFacts {
 };
 ConsoleFacts console_facts();
 
-/// Drops what was typed into the console window and not yet read. The
-/// console's own input, not standard input: it may have ended or be a file.
+/// Drops what was typed into the console window itself and not yet read, or
+/// reads it: not standard input, which may have ended or be a file. The read
+/// returns the count of bytes, or -1 when there is no console.
 void drop_console_input();
-/// Reads what is typed into the console window itself. Returns the count of
-/// bytes, or -1 when there is no console to read.
 long read_console_input(char *data, std::size_t size);
 
-/// True for an argument that asks for help in this platform's own spelling
-/// besides --help, such as /? on Windows.
+/// Whether an argument asks for help in this platform's own spelling besides
+/// --help (/? on Windows), and whether it is written as an option ("-", and on
+/// Windows "/").
 bool is_native_help_switch(std::string_view arg);
-
-/// True for an argument written as an option in this platform's spelling:
-/// beginning with "-", or on Windows also "/".
 bool is_option(std::string_view arg);
 
 } // namespace tarvello::platform

@@ -164,6 +164,15 @@ Match lookup_reference(const ReferenceTable &table, std::string_view line, std::
   if (const Cause cause = file.open(table.path, FileKind::table); cause.failed()) {
     throw ReadFailure(message::cannot("read", table.path, cause));
   }
+  return find_reference(file, table, line, result);
+}
+
+Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,
+                     std::string &result) {
+  const std::string_view s2 = key_of(table, line);
+  if (s2.empty() && table.shape == TableShape::same_line) {
+    return Match::none;
+  }
   return scan_table(file, s2, table.search_start, table.shape == TableShape::next_line, result);
 }
 

@@ -22,6 +22,10 @@ enum class Match {
 /// line that is too long.
 Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result);
 
+/// The same in `file`, a table open at its first line.
+Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,
+                     std::string &result);
+
 /// A function or handler line, `line`: replaced by its table line, or kept on a miss.
 /// A miss is counted in the run's status of the table; a table that could not
 /// be read at the check misses without being opened, and one that cannot be
