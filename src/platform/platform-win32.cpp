@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
+#include <initializer_list>
 #include <io.h>
 #include <iostream>
 #include <streambuf>
@@ -437,10 +438,10 @@ bool is_missing(int err) {
 }
 
 bool lies_with_the_system(int err) {
-  for (const int file :
-       {0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-        ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
-        ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR}) {
+  for (const long file : std::initializer_list<long>{
+           0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+           ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
+           ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR}) {
     if (err == file) {
       return false; // a cause that lies with the file
     }
