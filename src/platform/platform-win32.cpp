@@ -429,8 +429,16 @@ std::string describe_error(int err) {
   return described.empty() ? "error " + std::to_string(err) : described;
 }
 
+/// The C runtime's words where the system has its own: the system's.
 int error_code_of(const std::error_code &failed) {
-  return failed.category() == std::generic_category() ? from_errno(failed.value()) : failed.value();
+  if (failed.category() != std::generic_category()) {
+    return failed.value();
+  }
+  const int err = failed.value();
+  return err == ENOENT    ? ERROR_FILE_NOT_FOUND
+         : err == EACCES  ? ERROR_ACCESS_DENIED
+         : err == ENOTDIR ? ERROR_DIRECTORY
+                          : from_errno(err);
 }
 
 bool is_missing(int err) {
