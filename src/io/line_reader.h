@@ -16,13 +16,15 @@ namespace tarvello {
 /// The longest line a listing or table may hold, without its line break.
 constexpr std::size_t kMaxLine = 999;
 
-/// What a file is read as. Either is read until a read finds nothing more: a
-/// short read is no end, as some file systems give them anywhere. Either
-/// saved as UTF-16 holds no line the tool could use, and is refused.
+/// What a file is read as. Either is read until a read finds nothing more (a
+/// short read is no end, as some file systems give them anywhere), and
+/// either saved as UTF-16, which holds no line the tool could use, is refused.
 enum class FileKind {
-  listing, ///< may be a pipe whose writer has yet to come; a UTF-8 mark is part of its first line, copied as
-           ///< it stands
-  table, ///< checked to be a regular file, so the open never waits; a UTF-8 mark is no part of its first line
+  /// May be a pipe whose writer has yet to come; a UTF-8 mark is part of its
+  /// first line, which is copied as it stands.
+  listing,
+  /// Checked to be a regular file, so the open never waits; a UTF-8 mark is no part of its first line.
+  table,
 };
 
 /// The UTF-8 byte-order mark, which an editor may save at the start of a text.
@@ -127,8 +129,8 @@ private:
   char *buffer_;                  ///< left uninitialised: a lookup opens a reader each time
   int fd_ = -1;
   bool in_memory_ = false;
-  std::string_view text_;  ///< what is left to read, in memory
-  std::string_view whole_; ///< all of it
+  std::string_view text_;  ///< what is left to read, when it is in memory
+  std::string_view whole_; ///< and all of it
   const char *path_ = "";
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
