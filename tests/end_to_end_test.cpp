@@ -60,10 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                 crlf({"HEADER", "L100", "S50.text", ""}), screen_after(3), "", ""},
         RunCase{"LastLineUnended", "HEADER\r\nL0\r\nS0.text", "100\n50\n",
                 crlf({"HEADER", "L100", "S50.text"}), screen_after(2), "", ""},
-        RunCase{"OneLineUnended", "L5", "1\n1\n", crlf({"L5"}), screen_after(0), "", ""},
-        RunCase{"OneLineEnded", "L5\r\n", "1\n1\n", crlf({"L5", ""}), screen_after(1), "", ""},
+        RunCase{"OneLineUnended", "X5", "1\n1\n", crlf({"X5"}), screen_after(0), "", ""},
+        RunCase{"OneLineEnded", "X5\r\n", "1\n1\n", crlf({"X5", ""}), screen_after(1), "", ""},
         RunCase{"Empty", "", "1\n1\n", crlf({""}), screen_after(0), "", ""},
-        RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1), "", ""},
+        // Copied as it stands all the same where a rule would change it, and named.
+        RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1), "",
+                "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a label "
+                "entry\n"},
         RunCase{"EmptyLineInTheMiddle", "H\r\n\r\nL1", "100 0", crlf({"H", "", "L101"}), screen_after(2), "",
                 ""},
         RunCase{"BareLineFeedsComeOutAsCrLf", "H\nL1\nS1.x\n", "1 1", crlf({"H", "L2", "S2.x", ""}),

@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                 report("handler.txt", "1 reference line matched only the start of a longer name: ai.obj:3") +
                 report("push_event.txt",
                        "1 reference line matched only the start of a longer name: ai.obj:4")},
-        TableRunCase{"FirstLineIsNotLookedUp", crlf({kCall, kCall}), crlf({kCall, kCallFixed, ""}), 2, ""}),
+        TableRunCase{
+            "FirstLineIsNotLookedUp", crlf({kCall, kCall}), crlf({kCall, kCallFixed, ""}), 2,
+            "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a reference "
+            "line\n"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(TableRun, WarnsAboutEachTableThatCannotBeReadAndGoesOn) {

@@ -55,6 +55,29 @@ void warn_of(std::ostream &err, const LineTally &lines, const std::string &text,
   }
 }
 
+/// What a rule that changes a line takes the line for, or nothing.
+std::string_view kind_of(Rule rule) {
+  switch (rule) {
+  case Rule::function:
+  case Rule::handler:
+  case Rule::push_event:
+  case Rule::fetch_id:
+    return "a reference line";
+  case Rule::label_operand:
+    return "a line with a label operand";
+  case Rule::string_operand:
+    return "a line with a string operand";
+  case Rule::label_entry:
+    return "a label entry";
+  case Rule::string_entry:
+    return "a string entry";
+  case Rule::near_miss:
+  case Rule::copy:
+    break;
+  }
+  return {};
+}
+
 /// A table's misses, and why they missed when the table could not be read.
 std::string misses(const char *table, const TableStatus &status) {
   const Cause &unreadable = status.unreadable;
@@ -81,6 +104,11 @@ std::string unended_misses(const char *table, const TableStatus &status) {
 
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err) {
+  if (const std::string_view kind = doubts.first_line ? kind_of(*doubts.first_line) : ""; !kind.empty()) {
+    message::print_warning(
+        err, message::at_line(listing, 1,
+                              "the first line is copied as it stands, though it is " + std::string(kind)));
+  }
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
     warn_of(err, status.misses, misses(table.path, status), listing);

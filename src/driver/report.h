@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 namespace tarvello {
 
 class TableStatuses;
+enum class Rule;
 
 /// Listing lines of one kind that the report names: how many, and the first
 /// kShown of their numbers. Its size is fixed, however long the listing.
@@ -30,9 +32,11 @@ struct LineTally {
 };
 
 /// Lines the rules handled as they stand but that may not be what the user
-/// meant: entries that an earlier rule took, and lines copied unchanged that
-/// hold a rule's text with other white space.
+/// meant: a first line that a rule would have changed, entries that an earlier
+/// rule took, and lines copied unchanged that hold a rule's text with other
+/// white space.
 struct RuleDoubts {
+  std::optional<Rule> first_line; ///< the rule that the first line, copied as it stands, would have had
   LineTally taken_entries;
   unsigned taking_texts = 0; ///< one bit for each of rule_texts that took an entry
   LineTally near_misses;

@@ -14,9 +14,12 @@ namespace tarvello {
 
 namespace {
 
-/// The first line is copied as it stands; every later line goes through the rules.
+/// The first line is copied as it stands, and noted where a rule would have
+/// changed it; every later line goes through the rules.
 void convert(RunState &st, OutBuffer &screen) {
-  write_line(st, st.in.read_line());
+  const byte_scan::Padded first = st.in.read_line();
+  st.doubts.first_line = choose_rule(first).rule;
+  write_line(st, first);
   while (!st.in.at_end()) {
     rewrite_line(st, st.in.read_line());
     st.line_count.next();
