@@ -785,6 +785,21 @@ TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
   EXPECT_EQ(dir.read("elsewhere"), "mounted");
 }
 
+// Answers typed at a terminal while the output goes to a file: the prompts,
+// and an answer typed ahead, show on the terminal too; the file holds what it always held.
+TEST(PosixTerminal, PromptsReachThePersonWhenOutputGoesToAFile) {
+  const ScratchDir dir;
+  dir.write("ai.obj", "H\r\nL1\r\n");
+  dir.write_tables();
+  Shell shell;
+  shell.program = "script -qec '" TARVELLO_EXE " >progress.txt' /dev/null";
+  const auto run = run_tool(dir, "10 5\n", shell);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Start writing from entry (Lxx): "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Start writing from entry (Sxx): 5\r\n"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.read("progress.txt"), testing::screen_after(2));
+}
+
 TEST(PosixMessages, NameALongFolderWhole) {
   const ScratchDir dir;
   const std::string folder = std::string(200, 'a') + "/" + std::string(200, 'b');

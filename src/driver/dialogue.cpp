@@ -6,6 +6,7 @@
 #include "io/numbers.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace tarvello {
 
@@ -94,11 +95,13 @@ void print_banner(OutBuffer &screen) {
 
 std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &screen) {
   for (;;) {
+    const std::string echo = typed_ahead(console.in.buffered());
     screen.put(prompt);
-    if (console.shows_typed_ahead) {
-      screen.put(typed_ahead(console.in.buffered()));
-    }
+    screen.put(console.shows_typed_ahead ? echo : "");
     screen.flush(); // the prompt must show while the tool waits
+    if (console.prompts_on_err) {
+      console.err << prompt << echo << std::flush;
+    }
     const Answer answer = read_answer(console.in, console.interactive);
     if (answer.kind == AnswerKind::number) {
       return answer.value;

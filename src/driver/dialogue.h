@@ -18,6 +18,9 @@ struct Console {
   bool interactive;
   /// Standard output is a terminal too, where an answer typed ahead is shown after its prompt.
   bool shows_typed_ahead = false;
+  /// Standard output is not that terminal but standard error is: the prompts, and the answers typed
+  /// ahead, show there too, so that a person whose output goes to a file can answer.
+  bool prompts_on_err = false;
 };
 
 enum class AnswerKind { number, not_a_number, empty_line, end_of_input };

@@ -55,8 +55,10 @@ bool hold_reserve() {
 int run_process(int argc, const char *const *argv) {
   DescriptorInput in(platform::kStdin);
   DescriptorSink out(platform::kStdout, "standard output");
-  const Console console{in, out, std::cerr, platform::is_terminal(platform::kStdin),
-                        platform::is_terminal(platform::kStdin) && platform::is_terminal(platform::kStdout)};
+  using platform::is_terminal;
+  const bool asked = is_terminal(platform::kStdin);
+  const Console console{in, out, std::cerr, asked, asked && is_terminal(platform::kStdout),
+                        asked && !is_terminal(platform::kStdout) && is_terminal(platform::kStderr)};
   const std::vector<std::string> words = platform::arguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
   const int status = run_conversion(console, args);
