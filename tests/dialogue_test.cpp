@@ -84,46 +84,54 @@ const std::string kRange = " is not a whole number from -2147483648 to 214748364
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskOffset,
-    ::testing::Values(AskCase{"TerminalAsksAgain", true, "abc def\n5\n",
-                              "Q: Q: ", "tarvello: \"abc\"" + kRange + "\n", ""},
-                      AskCase{"TerminalInputEnds", true, "99999999999",
-                              "Q: Q: ", "tarvello: \"99999999999\"" + kRange + "\n",
-                              "standard input ended before a number was given"},
-                      AskCase{"PipeFailsAtOnce", false, "-x\n5\n", "Q: ", "", "\"-x\"" + kRange},
-                      AskCase{"LongAnswerIsCut", false, std::string(50, 'z') + "\t\x01", "Q: ", "",
-                              "\"" + std::string(40, 'z') + "...\"" + kRange},
-                      // A surrogate's three bytes are no UTF-8.
-                      AskCase{"ControlCharactersShown", false,
-                              "a\x1b[2J\x7f"
-                              "b\xED\xA0\x80",
-                              "Q: ", "", "\"a?[2J?b???\"" + kRange},
-                      // A letter in any script shows; a byte-order mark, which shows as nothing, does not.
-                      AskCase{"LettersShownMarksNot", false,
-                              "\xEF\xBB\xBF\xEF\xBB\xBF"
-                              "1\xD0\x9E"
-                              "0",
-                              "Q: ", "",
-                              "\"?1\xD0\x9E"
-                              "0\"" +
-                                  kRange},
-                      // What draws nothing or moves text shows; a joiner, part of a word, stays.
-                      AskCase{"InvisibleCharactersShown", false,
-                              "\xE2\x80\x8B"
-                              "1\xE2\x80\xA8\xD8\x9C\xC2\xAD\xE2\x80\x8D"
-                              "0",
-                              "Q: ", "",
-                              "\"?1???\xE2\x80\x8D"
-                              "0\"" +
-                                  kRange},
-                      AskCase{"CutAfterAWholeLetter", false, std::string(39, 'z') + "\xD0\x9Ez", "Q: ", "",
-                              "\"" + std::string(39, 'z') + "\xD0\x9E...\"" + kRange},
-                      AskCase{"LongestWordIsANumber", false, std::string(998, '0') + "5", "Q: ", "", ""},
-                      AskCase{"WordOverALinesLengthIsNoNumber", false, std::string(999, '0') + "5", "Q: ", "",
-                              "\"" + std::string(40, '0') + "...\"" + kRange},
-                      AskCase{"TerminalRejectsDigitsRunIntoText", true, "1O0\n5\n",
-                              "Q: Q: ", "tarvello: \"1O0\"" + kRange + "\n", ""},
-                      AskCase{"TerminalAsksAgainAfterAnEmptyLine", true, " \n5\n", "Q: Q: ", "", ""},
-                      AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""}),
+    ::testing::Values(
+        AskCase{"TerminalAsksAgain", true, "abc def\n5\n", "Q: Q: ", "tarvello: \"abc\"" + kRange + "\n", ""},
+        AskCase{"TerminalInputEnds", true, "99999999999",
+                "Q: Q: ", "tarvello: \"99999999999\"" + kRange + "\n",
+                "standard input ended before a number was given"},
+        AskCase{"PipeFailsAtOnce", false, "-x\n5\n", "Q: ", "", "\"-x\"" + kRange},
+        AskCase{"LongAnswerIsCut", false, std::string(50, 'z') + "\t\x01", "Q: ", "",
+                "\"" + std::string(40, 'z') + "...\"" + kRange},
+        // A surrogate's three bytes are no UTF-8.
+        AskCase{"ControlCharactersShown", false,
+                "a\x1b[2J\x7f"
+                "b\xED\xA0\x80",
+                "Q: ", "", "\"a?[2J?b???\"" + kRange},
+        // A letter in any script shows; a byte-order mark, which shows as nothing, does not.
+        AskCase{"LettersShownMarksNot", false,
+                "\xEF\xBB\xBF\xEF\xBB\xBF"
+                "1\xD0\x9E"
+                "0",
+                "Q: ", "",
+                "\"?1\xD0\x9E"
+                "0\"" +
+                    kRange},
+        // What draws nothing or moves text shows; a joiner, part of a word, stays.
+        AskCase{"InvisibleCharactersShown", false,
+                "\xE2\x80\x8B"
+                "1\xE2\x80\xA8\xD8\x9C\xC2\xAD\xE2\x80\x8D"
+                "0",
+                "Q: ", "",
+                "\"?1???\xE2\x80\x8D"
+                "0\"" +
+                    kRange},
+        // Answers given the wrong way get the way that works.
+        AskCase{"EntryGetsAHint", false, "L100\n5\n", "Q: ", "",
+                "\"L100\"" + kRange + "; type the number alone: 100"},
+        AskCase{"Utf16AnswersAreNamed", false,
+                std::string("\xFF\xFE"
+                            "5\0\n\0",
+                            6),
+                "Q: ", "", "standard input is UTF-16 text; save it as plain (ANSI or UTF-8) text"},
+        AskCase{"CutAfterAWholeLetter", false, std::string(39, 'z') + "\xD0\x9Ez", "Q: ", "",
+                "\"" + std::string(39, 'z') + "\xD0\x9E...\"" + kRange},
+        AskCase{"LongestWordIsANumber", false, std::string(998, '0') + "5", "Q: ", "", ""},
+        AskCase{"WordOverALinesLengthIsNoNumber", false, std::string(999, '0') + "5", "Q: ", "",
+                "\"" + std::string(40, '0') + "...\"" + kRange},
+        AskCase{"TerminalRejectsDigitsRunIntoText", true, "1O0\n5\n",
+                "Q: Q: ", "tarvello: \"1O0\"" + kRange + "\n", ""},
+        AskCase{"TerminalAsksAgainAfterAnEmptyLine", true, " \n5\n", "Q: Q: ", "", ""},
+        AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""}),
     [](const auto &info) { return info.param.name; });
 
 // After an answer ended by Enter, the next question waits for a line of its own.

@@ -102,7 +102,11 @@ TEST(Arguments, NameTheFolderToWorkIn) {
       {name + "/vars/function.txt", 1,
        "tarvello: " + name + "/vars/function.txt: the listing is always ai.obj; give its folder instead\n"},
       {name + " " + name + "/vars", 1, "tarvello: " + name + "/vars: give one folder only\n"},
+      {name + "/answers.txt", 1,
+       "tarvello: " + name + "/answers.txt: to give answers from a file: tarvello < " + name +
+           "/answers.txt\n"},
   };
+  dir.write("answers.txt", "100 50\r\n");
   for (const auto &c : cases) {
     dir.write("ai.obj", "H\r\nL1\r\n");
     dir.write_tables();

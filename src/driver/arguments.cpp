@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace tarvello {
 
@@ -64,6 +65,17 @@ std::string_view folder_word(const std::vector<std::string_view> &args) {
   return given;
 }
 
+/// Whether the file `path` holds answers, numbers and white space alone, as
+/// when the "<" before it was forgotten.
+bool holds_answers(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string start(4096, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  return start.find_first_of("0123456789") != std::string::npos &&
+         start.find_first_not_of("0123456789+- \t\r\n") == std::string::npos;
+}
+
 } // namespace
 
 std::optional<std::string> information_requested(const std::vector<std::string_view> &args) {
@@ -92,6 +104,8 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
   fs::path folder = given;
   if (!fs::is_directory(given, unknown) && given.filename() == listing) {
     folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+  } else if (!fs::is_directory(given, unknown) && holds_answers(given)) {
+    throw Fatal(std::string(word) + ": to give answers from a file: tarvello < " + std::string(word));
   } else if (!fs::is_directory(given, unknown) && fs::exists(given, unknown)) {
     throw Fatal(std::string(word) + ": the listing is always " + message::shown(listing) +
                 "; give its folder instead");

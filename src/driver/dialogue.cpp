@@ -36,6 +36,18 @@ std::string quoted(std::string_view text) {
   return "\"" + message::printable(text.substr(0, cut)) + (cut < text.size() ? "...\"" : "\"");
 }
 
+/// For an answer written as an entry, "L100" or "S50", the hint to type the number alone.
+std::string entry_hint(std::string_view word) {
+  if (word.size() < 2 || std::string_view("LlSs").find(word.front()) == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view number = word.substr(1);
+  const std::string_view digits = number.substr(number[0] == '-' || number[0] == '+' ? 1 : 0);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos
+             ? "; type the number alone: " + std::string(number)
+             : "";
+}
+
 /// What an answer typed ahead will take, and its Enter, as the terminal would
 /// have shown them had it been typed after the prompt; nothing when the next
 /// answer has yet to be typed.
@@ -112,7 +124,8 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
     if (answer.kind == AnswerKind::empty_line) {
       continue; // the question again, as a shell asks again after an empty Enter
     }
-    const std::string complaint = quoted(answer.text) + " is not a whole number from " + message::range();
+    const std::string complaint =
+        quoted(answer.text) + " is not a whole number from " + message::range() + entry_hint(answer.text);
     if (!console.interactive) {
       throw Fatal(complaint); // no one is there to answer again
     }

@@ -13,9 +13,11 @@ int ConsoleInput::peek() {
     begin_ = 0;
     end_ = read_more(buffer_.data(), buffer_.size());
     ended_ = end_ == 0; // once ended, a terminal's later input is not waited for
-    if (!started_ && std::string_view(buffer_.data(), end_).substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-      begin_ = kUtf8Mark.size(); // as an editor saves an answers file
+    const std::string_view start(buffer_.data(), started_ ? 0 : end_); // as an editor saves an answers file
+    if (is_utf16(start)) {
+      throw Fatal("standard input is " + Cause::own(Cause::Own::utf16).text());
     }
+    begin_ = start.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     started_ = true;
   }
   return begin_ < end_ ? static_cast<unsigned char>(buffer_[begin_]) : -1;

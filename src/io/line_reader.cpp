@@ -38,7 +38,7 @@ Cause LineReader::read_mark(FileKind kind) {
   while (pending().size() < kUtf8Mark.size() && read_more()) {
   }
   const std::string_view start = pending().text().substr(0, kUtf8Mark.size());
-  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+  if (is_utf16(start)) {
     return Cause::own(Cause::Own::utf16);
   }
   if (kind == FileKind::table && start == kUtf8Mark) {

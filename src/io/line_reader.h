@@ -29,6 +29,10 @@ enum class FileKind {
 
 /// The UTF-8 byte-order mark, which an editor may save at the start of a text.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+/// Whether a text that begins with `start` is UTF-16, as its byte-order mark says.
+constexpr bool is_utf16(std::string_view start) {
+  return start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF";
+}
 
 using byte_scan::kBlock;
 
