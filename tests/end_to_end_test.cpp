@@ -331,9 +331,35 @@ TEST(Console, AReadOnlyResultIsRefused) {
   std::filesystem::permissions(dir.path() / "ai_fixed.obj", std::filesystem::perms(0444));
   const auto run = run_tool(dir, "1 1");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot replace ai_fixed.obj: " +
-                         testing::cause("Permission denied", "Access denied") + "\n");
+  EXPECT_EQ(run.err, "tarvello: cannot replace ai_fixed.obj: a read-only file\n");
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
+}
+
+// A run from inside a zip that Windows opened in place says to extract it.
+TEST(Console, AFolderInsideAZipSaysToExtractIt) {
+  const ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "Temp1_tools.zip" / "tools");
+  Shell shell;
+  shell.setup = "cd Temp1_tools.zip/tools &&";
+  const auto run = run_tool(dir, "1 1", shell);
+  EXPECT_NE(run.err.find(": " + testing::cause("No such file or directory", "File not found") +
+                         " (this folder lies inside a zip: extract the zip first)\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// Windows' own ways: a name in any case, and a quoted folder that cmd ends
+// with \". Elsewhere names keep their case, and a quote is part of a name.
+TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
+  const ScratchDir dir;
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  for (const std::string arg : {"/AI.OBJ", "\""}) {
+    Shell shell;
+    shell.setup = "cd .. &&";
+    shell.args = "'" + dir.path().filename().string() + arg + "'";
+    EXPECT_EQ(run_tool(dir, "1 1", shell).status, testing::windows_build() ? 0 : 1) << arg;
+  }
 }
 
 // A folder named in any script comes out as it is, in UTF-8 when stderr is a file.

@@ -102,7 +102,7 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
   const fs::path given = fs::u8path(word.begin(), word.end());
   std::error_code unknown;
   fs::path folder = given;
-  if (!fs::is_directory(given, unknown) && given.filename() == listing) {
+  if (!fs::is_directory(given, unknown) && platform::same_name(given.filename().u8string(), listing)) {
     folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
   } else if (!fs::is_directory(given, unknown) && holds_answers(given)) {
     throw Fatal(std::string(word) + ": to give answers from a file: tarvello < " + std::string(word));

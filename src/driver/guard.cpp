@@ -4,7 +4,9 @@
 #include "platform/platform.h"
 #include "tables/tables.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 
 namespace tarvello {
@@ -109,6 +111,8 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
     cause = Cause::system(at.err);
   } else if (at.kind == NameFacts::Kind::other) {
     cause = Cause::own(Cause::Own::not_regular_file);
+  } else if (at.read_only) { // for the superuser too, as a user who made it so means it
+    cause = Cause::own(Cause::Own::read_only);
   } else if (at.others) {
     cause = Cause::own(Cause::Own::another_users_file);
   } else if (at.mount_point) {
@@ -147,6 +151,20 @@ void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   }
 }
 
+/// Where the working folder lies inside a zip that Windows opened in place (a
+/// copy in a temporary folder named for the zip), the way out; else nothing.
+std::string zip_hint() {
+  std::error_code unknown;
+  for (const fs::path &part : fs::current_path(unknown)) {
+    std::string name = part.u8string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0) {
+      return " (this folder lies inside a zip: extract the zip first)";
+    }
+  }
+  return "";
+}
+
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO
 /// that is would wait for a writer that never comes.
 void open_listing(LineReader &in, const Look &output) {
@@ -159,7 +177,7 @@ void open_listing(LineReader &in, const Look &output) {
   }
   if (cause.missing()) {
     throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " + cause.text() +
-                message::extension_hint(kListing, " (", ")"));
+                message::extension_hint(kListing, " (", ")") + zip_hint());
   }
   if (cause.failed()) {
     throw Fatal(message::cannot("read", kListing, cause));

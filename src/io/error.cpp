@@ -17,6 +17,8 @@ std::string Cause::text() const {
     return "not a regular file";
   case Own::symbolic_link:
     return "a symbolic link";
+  case Own::read_only:
+    return "a read-only file";
   case Own::another_users_file:
     return "another user's file";
   case Own::mount_point:

@@ -18,7 +18,16 @@ namespace tarvello {
 class Cause {
 public:
   /// The causes the system has no error number for.
-  enum class Own { none, not_regular_file, symbolic_link, another_users_file, mount_point, utf16, widened };
+  enum class Own {
+    none,
+    not_regular_file,
+    symbolic_link,
+    read_only,
+    another_users_file,
+    mount_point,
+    utf16,
+    widened
+  };
 
   Cause() = default;
   static Cause system(int err) { return Cause(err, Own::none); }

@@ -336,10 +336,9 @@ NameFacts examine_name(const char *path) {
     facts.group = info.stx_gid;
     facts.size = static_cast<std::int64_t>(info.stx_size);
     facts.others = geteuid() != 0 && info.stx_uid != geteuid();
-    // Read-only for the superuser too, as a user who made it so means it.
-    facts.err = (info.stx_mode & S_IWUSR) == 0                     ? EACCES
-                : faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? read_attributes(path, facts.attributes)
-                                                                   : errno;
+    facts.read_only = (info.stx_mode & S_IWUSR) == 0;
+    facts.err =
+        faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? read_attributes(path, facts.attributes) : errno;
   }
   return facts;
 }
@@ -538,6 +537,8 @@ bool lies_with_the_system(int err) {
 }
 
 std::string native_path(std::string_view path) { return std::string(path); }
+
+bool same_name(std::string_view a, std::string_view b) { return a == b; }
 
 std::vector<std::string> arguments(int argc, const char *const *argv) {
   return {argv + std::min(argc, 1), argv + argc};

@@ -262,7 +262,7 @@ NameFacts examine_name(const char *path) {
   } else {
     facts.kind = NameFacts::Kind::regular;
     facts.size = static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
-    facts.err = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
+    facts.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   return facts;
 }
@@ -465,6 +465,12 @@ std::string native_path(std::string_view path) {
   return native;
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::vector<std::string> arguments(int argc, const char *const *argv) {
   int count = 0;
   wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -474,6 +480,10 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
     args.push_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
+    if (!args.back().empty() &&
+        args.back().back() == '"') { // cmd ends a quoted folder with \", which keeps the quote
+      args.back().pop_back();
+    }
   }
   LocalFree(wide);
   return args;

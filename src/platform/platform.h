@@ -41,10 +41,10 @@ int open_for_reading(const char *path, bool no_wait, int &fd);
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
   Kind kind = Kind::missing;
-  /// Why it may not be replaced, where the system says why: a directory, no
-  /// write permission for its owner (for every user, the superuser too), or a
-  /// failure to look at it or to read its attributes.
+  /// Why it may not be replaced, where the system says why: a directory, or
+  /// a failure to look at it or to read its attributes.
   int err = 0;
+  bool read_only = false;   ///< a regular file with no write permission for its owner: refused for every user
   bool others = false;      ///< a regular file of another user, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
   std::int64_t size = 0;    ///< a regular file's size in bytes
@@ -190,6 +190,8 @@ bool lies_with_the_system(int err);
 
 /// `path`, written with "/" between its parts, as this platform writes it.
 std::string native_path(std::string_view path);
+/// Whether two file names are one here: on Windows, whatever their case.
+bool same_name(std::string_view a, std::string_view b);
 
 /// The command-line arguments after the tool's name, in UTF-8: on Windows
 /// read again as wide characters, so a name in any script comes through.
