@@ -235,18 +235,20 @@ INSTANTIATE_TEST_SUITE_P(
                                       1, "tarvello: standard input is the same file as ai_fixed.obj\n",
                                       "10 5\n"},
                       // The report follows the last progress line where both go to one file.
-                      EnvironmentCase{"ReportFollowsTheProgress", crlf({"H", "\tfunc_call\t0x1\tNone"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.output = ">>screen.txt";
-                                        s.error = "2>>screen.txt";
-                                      },
-                                      0, "", crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        const std::string screen = d.read("screen.txt");
-                                        EXPECT_EQ(screen.substr(screen.find("line 2")),
-                                                  "line 2 done \ntarvello: warning: vars/function.txt: 1 "
-                                                  "reference line found no match and was kept: ai.obj:2\n");
-                                      }},
+                      EnvironmentCase{
+                          "ReportFollowsTheProgress", crlf({"H", "\tfunc_call\t0x1\tNone"}),
+                          [](const ScratchDir &, Shell &s) {
+                            s.output = ">>screen.txt";
+                            s.error = "2>>screen.txt";
+                          },
+                          0, "", crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
+                          [](const ScratchDir &d, const testing::ToolRun &) {
+                            const std::string screen = d.read("screen.txt");
+                            EXPECT_EQ(screen.substr(screen.find("line 2")),
+                                      "line 2 done \ntarvello: warning: vars/function.txt: 1 "
+                                      "reference line found no match and was kept: ai.obj:2\n"
+                                      "tarvello: warning: vars/function.txt: \"ne\" 1 time: ai.obj:2\n");
+                          }},
                       // All but the set-user-ID bit, which would pass a superuser's rights on.
                       EnvironmentCase{"ModeIsCarriedOver", "H\r\n",
                                       [](const ScratchDir &d, Shell &) {

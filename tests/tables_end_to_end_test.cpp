@@ -46,6 +46,20 @@ std::string report(const std::string &table, const std::string &what) {
 
 class TableRun : public ::testing::TestWithParam<TableRunCase> {};
 
+// Past the ten keys named, the rest is summed.
+TEST(TableRun, MissesPastTheKeysNamedAreSummed) {
+  const ScratchDir dir;
+  std::string listing = "H\r\n";
+  for (int key = 1; key <= 12; ++key) {
+    listing += "\tfunc_call\t0x0001\tKey" + std::to_string(key) + "\r\n";
+  }
+  dir.write("ai.obj", listing);
+  write_tables(dir);
+  const std::string err = run_tool(dir, "10 5\n").err;
+  EXPECT_EQ(err.substr(err.rfind("tarvello:")),
+            report("function.txt", "2 more reference lines missed other names"));
+}
+
 TEST_P(TableRun, FixesReferencesWithLabels10AndStrings5) {
   const TableRunCase &c = GetParam();
   const ScratchDir dir;
@@ -73,25 +87,49 @@ INSTANTIATE_TEST_SUITE_P(
                            "\tfetch_i\t// cat_id", "S1.x", ""}),
                      5,
                      report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                         report("function.txt", "\"\\tWander\" 1 time: ai.obj:2") +
                          report("handler.txt", "1 reference line found no match and was kept: ai.obj:3") +
+                         report("handler.txt", "\"OnClose\" 1 time: ai.obj:3") +
                          report("push_event.txt", "1 reference line found no match and was kept: ai.obj:4") +
-                         report("fetch_id.txt", "1 reference line found no match and was kept: ai.obj:6")},
-        TableRunCase{"MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
-                     listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
-                     report("function.txt", "12 reference lines found no match and were kept: ai.obj:2, "
-                                            "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
-                                            "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more")},
+                         report("push_event.txt", "\"\\tpush_event\\t// OnNoise\" 1 time: ai.obj:4") +
+                         report("fetch_id.txt", "1 reference line found no match and was kept: ai.obj:6") +
+                         report("fetch_id.txt", "\"\\tfetch_i\\t// cat_id\" 1 time: ai.obj:6")},
+        TableRunCase{
+            "MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
+            listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
+            report("function.txt", "12 reference lines found no match and were kept: ai.obj:2, "
+                                   "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
+                                   "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more") +
+                report("function.txt", "\"\\tWander\" 12 times: ai.obj:2, ai.obj:3, ai.obj:4, and 9 more")},
+        // Misses by the key they looked for, most lines first; one that only white space kept apart is named
+        // so.
+        TableRunCase{"MissesAreNamedByKey",
+                     crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
+                           "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud "}),
+                     crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
+                           "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud ", ""}),
+                     5,
+                     report("function.txt", "4 reference lines found no match and were kept: ai.obj:2, "
+                                            "ai.obj:3, ai.obj:4, ai.obj:5") +
+                         report("function.txt",
+                                "\" Sleep\" 2 times: ai.obj:3, ai.obj:4; vars/function.txt:1 holds "
+                                "it with other white space") +
+                         report("function.txt", "\"\\tWander\" 1 time: ai.obj:2") +
+                         report("function.txt", "\"\\tRingBellLoud \" 1 time: ai.obj:5; vars/function.txt:3 "
+                                                "holds it with other white space")},
         TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}), crlf({"H", kAlarm, "\tpush_int\t21"}), 1,
                      ""},
         TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard, crlf({"H", kGuard, "\tpush_int\t118"}), 1,
                      ""},
         TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), crlf({"H", kNoise, ""}), 1,
-                     report("push_event.txt", "1 reference line found no match and was kept: ai.obj:2")},
+                     report("push_event.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                         report("push_event.txt", "\"\\tpush_event\\t// OnNoise\" 1 time: ai.obj:2")},
         TableRunCase{"MatchOnTheTablesLastLine", crlf({"H", kLast, "L1", "L2"}),
                      crlf({"H", kLast, "", "L12", ""}), 3, ""},
         TableRunCase{"FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}),
                      crlf({"H", kCall + "\tjump L1", ""}), 2,
-                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2")},
+                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                         report("function.txt", "\"\\tOpenGate\\tjump L1\" 1 time: ai.obj:2")},
         TableRunCase{"HandlerBeforeLabelEntry", crlf({"H", "Lhandler 0x03OnOpen"}),
                      crlf({"H", kHandlerFixed, ""}), 2,
                      "tarvello: warning: 1 line that begins with L or S was taken by \"handler \" and not "
@@ -99,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableRunCase{"FetchIdIsNoTrigger", crlf({"H", "\tfetch_id\t// guard_id", "L1"}),
                      crlf({"H", "\tfetch_id\t// guard_id", "L11", ""}), 3, ""},
         TableRunCase{"EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}), 2,
-                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2")},
+                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                         report("function.txt", "\"\" 1 time: ai.obj:2")},
         TableRunCase{"EntriesTakenByEarlierRules", listing_of(12, "S0.Press jump Left"),
                      listing_of(12, "S0.Press jump L10") + "\r\n", 13,
                      "tarvello: warning: 12 lines that begin with L or S were taken by \"jump L\" and not "
@@ -109,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
             crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,
             report("fetch_id.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                report("fetch_id.txt", "\"Lfetch_i\\t// guard\" 1 time: ai.obj:2") +
                 "tarvello: warning: 1 line that begins with L or S was taken by \"fetch_i\\t//\" and "
                 "not renumbered as an entry: ai.obj:2\n"},
         // Each line names the first text of its rule, and three texts are still few enough to name.
@@ -200,7 +240,8 @@ TEST(TableRun, TableOfOnlyAByteOrderMarkIsEmpty) {
   write_tables(dir);
   dir.write("vars/handler.txt", "\xEF\xBB\xBF");
   const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.err, report("handler.txt", "1 reference line found no match and was kept: ai.obj:2"));
+  EXPECT_EQ(run.err, report("handler.txt", "1 reference line found no match and was kept: ai.obj:2") +
+                         report("handler.txt", "\"OnOpen\" 1 time: ai.obj:2"));
 }
 
 TEST(TableRun, ReadsTablesAsTheirEditorsSaveThem) {

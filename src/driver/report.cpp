@@ -2,8 +2,13 @@
 
 #include "driver/rules.h"
 #include "io/error.h"
+#include "io/line_reader.h"
 #include "tables/tables.h"
 
+#include <exception>
+#include <ostream>
+
+#include <algorithm>
 #include <bitset>
 #include <string>
 
@@ -100,7 +105,103 @@ std::string unended_misses(const char *table, const TableStatus &status) {
          ", which has no line break and is never tried; add a line break after it";
 }
 
+/// How many keys of a table's misses are named, and how many lines of each.
+constexpr std::size_t kKeysNamed = 10;
+constexpr std::size_t kLinesNamed = 3;
+
+/// A key as quoted text shows it, its tabs as \t like the rule texts.
+std::string quoted_key(std::string_view key) {
+  std::string text = "\"";
+  for (std::size_t at = 0, tab = 0; at <= key.size(); at = tab + 1) {
+    tab = std::min(key.find('\t', at), key.size());
+    text += message::printable(key.substr(at, tab - at)) + (tab < key.size() ? "\\t" : "");
+  }
+  return text + "\"";
+}
+
+/// `text` with each run of blanks and tabs as one blank.
+std::string alike(std::string_view text) {
+  std::string same;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (!blank || same.empty() || same.back() != ' ') {
+      same += blank ? ' ' : c;
+    }
+  }
+  return same;
+}
+
+/// Where a line of `table` holds `key` but for its white space (other blanks
+/// and tabs, or the key's trailing blanks), "; TABLE:N holds it with other
+/// white space"; else nothing. A hint only: the miss stays a miss.
+std::string white_space_hint(const char *table, std::string_view key) {
+  const std::string_view trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
+  const std::string key_alike = alike(key);
+  LineReader file;
+  try {
+    if (trimmed.empty() || file.open(table, FileKind::table).failed()) {
+      return "";
+    }
+    for (std::int64_t number = 1; !file.at_end(); ++number) {
+      const std::string_view line = file.read_line();
+      if (line.find(key) == std::string_view::npos && (alike(line).find(key_alike) != std::string::npos ||
+                                                       line.find(trimmed) != std::string_view::npos)) {
+        return "; " + message::position(table, number) + " holds it with other white space";
+      }
+    }
+  } catch (const std::exception &) { // a line too long, or a failed read: no hint
+  }
+  return "";
+}
+
+/// The warnings that name a table's missed keys, most lines first, and the rest summed.
+void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, const char *listing) {
+  const std::vector<KeyTally::Key> sorted = keys.by_count();
+  std::int64_t rest = keys.unkept();
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const LineTally &lines = sorted[i].lines;
+    if (i >= kKeysNamed) {
+      rest += lines.count;
+      continue;
+    }
+    std::string text =
+        message::shown(table) + ": " + quoted_key(sorted[i].text) + " " + counted(lines, " time", " times");
+    for (std::size_t n = 0; n < std::min(lines.shown(), kLinesNamed); ++n) {
+      text += (n == 0 ? ": " : ", ") + message::position(listing, lines.first[n]);
+    }
+    const auto more = lines.count - static_cast<std::int64_t>(std::min(lines.shown(), kLinesNamed));
+    message::print_warning(err, text + (more > 0 ? ", and " + std::to_string(more) + " more" : "") +
+                                    white_space_hint(table, sorted[i].text));
+  }
+  if (rest > 0) {
+    message::print_warning(err, message::shown(table) + ": " + std::to_string(rest) +
+                                    (rest == 1 ? " more reference line" : " more reference lines") +
+                                    " missed other names");
+  }
+}
+
 } // namespace
+
+void KeyTally::add(std::string_view key, std::int64_t line) {
+  probe_.assign(key);
+  const auto found = places_.find(probe_);
+  if (found != places_.end()) {
+    keys_[found->second].lines.add(line);
+  } else if (keys_.size() < kKept) {
+    places_.emplace(probe_, keys_.size());
+    keys_.push_back({probe_, {}});
+    keys_.back().lines.add(line);
+  } else {
+    ++unkept_;
+  }
+}
+
+std::vector<KeyTally::Key> KeyTally::by_count() const {
+  std::vector<Key> sorted = keys_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Key &a, const Key &b) { return a.lines.count > b.lines.count; });
+  return sorted;
+}
 
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err) {
@@ -112,6 +213,9 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
     warn_of(err, status.misses, misses(table.path, status), listing);
+    if (!status.unreadable.failed()) {
+      warn_of_keys(err, table.path, status.missed_keys, listing);
+    }
     warn_of(err, status.unended_misses, unended_misses(table.path, status), listing);
   }
   for (const ReferenceTable &table : reference_tables) {

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace tarvello {
 
@@ -29,6 +33,30 @@ struct LineTally {
   std::size_t shown() const {
     return count < static_cast<std::int64_t>(kShown) ? static_cast<std::size_t>(count) : kShown;
   }
+};
+
+/// Listing lines grouped by the key each looked for, a table's misses: each
+/// key with its tally, for the first kKept keys; the lines of later keys are
+/// only counted. Its size is bounded, however long the listing.
+class KeyTally {
+public:
+  static constexpr std::size_t kKept = 1000;
+  struct Key {
+    std::string text;
+    LineTally lines;
+  };
+
+  void add(std::string_view key, std::int64_t line);
+  /// The keys, most lines first, and among equals the first met first.
+  std::vector<Key> by_count() const;
+  /// The lines whose key was not kept.
+  std::int64_t unkept() const { return unkept_; }
+
+private:
+  std::vector<Key> keys_;
+  std::unordered_map<std::string, std::size_t> places_;
+  std::string probe_; ///< the key looked up, kept so that a lookup allocates nothing
+  std::int64_t unkept_ = 0;
 };
 
 /// Lines the rules handled as they stand but that may not be what the user

@@ -138,7 +138,12 @@ bool find_replacement(RunState &st, std::string_view line, const ReferenceTable 
   if (match == Match::name_start) {
     status.partial_names.add(st.in.line_number());
   } else if (match == Match::none) {
-    (on_unended_line(status, table, line) ? status.unended_misses : status.misses).add(st.in.line_number());
+    if (on_unended_line(status, table, line)) {
+      status.unended_misses.add(st.in.line_number());
+    } else {
+      status.misses.add(st.in.line_number());
+      status.missed_keys.add(key_of(table, line), st.in.line_number());
+    }
   }
   return match != Match::none;
 }

@@ -52,6 +52,7 @@ struct TableStatus {
   std::int64_t unended_line = 0; ///< the number of its last line when no line break ends it
   std::string unended_text;      ///< that line, when it is one a lookup would have tried to match
   LineTally misses;              ///< the listing lines it could not fix
+  KeyTally missed_keys;          ///< the same, by the key each looked for
   LineTally unended_misses;      ///< those of them whose key stands on the unended last line
   LineTally partial_names;       ///< the listing lines fixed from a match that continues into a longer name
 };
