@@ -135,6 +135,16 @@ Choice choose_rule(byte_scan::Padded line) {
           kTexts};
 }
 
+Rule rule_of(std::string_view line) {
+  for (const RuleText &t : rule_texts) {
+    if (line.find(t.text) != std::string_view::npos) {
+      return t.rule;
+    }
+  }
+  const char first = line.empty() ? '\0' : line.front();
+  return first == 'L' ? Rule::label_entry : first == 'S' ? Rule::string_entry : Rule::copy;
+}
+
 void rewrite_line(RunState &st, byte_scan::Padded line) {
   const Choice choice = choose_rule(line);
   // A line that a text chose holds that text, so it has a first character.

@@ -58,6 +58,9 @@ struct Choice {
 /// bytes a step, finds the places where a text's first two bytes stand; only
 /// there are the texts compared.
 Choice choose_rule(byte_scan::Padded line);
+/// The same rule, found plainly, text by text, for a line met once, as the
+/// first: a second caller would keep choose_rule out of the main loop.
+Rule rule_of(std::string_view line);
 
 /// Everything one run works on, from opening the listing to closing it.
 /// run_conversion owns it and hands it to every rule by reference.

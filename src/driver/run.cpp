@@ -18,7 +18,7 @@ namespace {
 /// changed it; every later line goes through the rules.
 void convert(RunState &st, OutBuffer &screen) {
   const byte_scan::Padded first = st.in.read_line();
-  st.doubts.first_line = choose_rule(first).rule;
+  st.doubts.first_line = rule_of(first);
   write_line(st, first);
   while (!st.in.at_end()) {
     rewrite_line(st, st.in.read_line());

@@ -441,6 +441,7 @@ int NewFile::make(const char *target) {
   });
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the file
 int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {

@@ -320,6 +320,7 @@ int NewFile::make(const char *target) {
   return err;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it changes the file
 int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 /// A new file takes its folder's permissions: nothing is carried over. The
