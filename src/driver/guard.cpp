@@ -70,7 +70,7 @@ const char *run_file(const Route &stream, const Routes &routes, const Look &outp
 /// other than a missing part is an error.
 fs::path resolved(const fs::path &path, const char *name) {
   std::error_code failed;
-  const fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
+  fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
   if (failed && failed != std::errc::no_such_file_or_directory && failed != std::errc::not_a_directory) {
     throw Fatal(message::cannot("look at", name, Cause::system(platform::error_code_of(failed))));
   }
@@ -205,7 +205,7 @@ platform::Look open_run_files(RunState &st, OutputFile &fixed) {
 }
 
 platform::NameFacts examine_target() {
-  const NameFacts at = platform::examine_name(kFixed);
+  NameFacts at = platform::examine_name(kFixed);
   refuse_unreplaceable(kFixed, at);
   return at;
 }
