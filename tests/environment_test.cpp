@@ -728,6 +728,13 @@ TEST(PosixWideningMount, IsRefused) {
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
 }
 
+/// A folder of a one-line listing, its tables and an old ai_fixed.obj, "old".
+void over_old(const ScratchDir &dir) {
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  dir.write("ai_fixed.obj", "old");
+}
+
 /// Why a test of root's own is skipped where it runs as another user, or nothing.
 const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
 
@@ -737,9 +744,7 @@ TEST(PosixRoot, SecurityAttributeIsNotCarried) {
     GTEST_SKIP() << needs_root() << "set a security.* attribute";
   }
   const ScratchDir dir;
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
+  over_old(dir);
   Shell shell;
   shell.setup = "setfattr -n security.note -v gone ai_fixed.obj && ";
   const auto run = run_tool(dir, "10 5\n", shell);
@@ -754,9 +759,7 @@ TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
     GTEST_SKIP() << needs_root() << "run the tool as another user";
   }
   const ScratchDir dir;
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
+  over_old(dir);
   Shell shell;
   shell.setup = "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj && ";
   shell.wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
@@ -769,9 +772,7 @@ TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
 TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
   const ScratchDir dir;
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
+  over_old(dir);
   dir.write("elsewhere", "mounted");
   const std::string fixed = (dir.path() / "ai_fixed.obj").string();
   if (std::system(
