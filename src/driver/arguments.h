@@ -13,12 +13,10 @@ namespace tarvello {
 /// argument that is no option is ignored.
 std::optional<std::string> information_requested(const std::vector<std::string_view> &args);
 
-/// Makes the folder that the one argument that is no option names the
-/// working folder, as if the tool had been started there: the argument
-/// itself, or the folder of the ai.obj it names, as when a folder or the
-/// listing is dropped on the tool. Does nothing without such an argument.
-/// Throws Fatal, with nothing touched, for an argument that is neither, for
-/// more than one, and for a folder that cannot be entered.
+/// Makes the one argument that is no option, a folder or the ai.obj in it (as
+/// dropped on the tool), name the working folder, as if the tool had been
+/// started there. Throws Fatal, with nothing touched, for any other argument,
+/// for more than one, and for a folder that cannot be entered.
 void enter_folder_given(const std::vector<std::string_view> &args, const char *listing);
 
 } // namespace tarvello

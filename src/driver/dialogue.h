@@ -31,13 +31,11 @@ struct Answer {
   std::string text; ///< what was rejected, as far as it is shown
 };
 
-/// Reads one answer, a word of the stream of characters: white space, one
-/// optional sign, then digits up to white space or the end of the input; what
-/// follows stays in `in` for the next answer. When the word is no such number,
-/// or leaves the signed 32-bit range, it is the answer's text, and the rest
-/// of its line is discarded. At a terminal (`interactive`), a line with
-/// nothing on it is an empty_line, and a number takes the rest of its line
-/// when that is blank, so each answer after it begins on a line of its own.
+/// Reads one answer, a word: white space, one optional sign, then digits up to
+/// white space or the end; what follows stays for the next answer. A word that
+/// is no such number in the signed 32-bit range is the answer's text, and the
+/// rest of its line is dropped. At a terminal (`interactive`), an empty line
+/// is an empty_line, and a number takes the blank rest of its line.
 Answer read_answer(ConsoleInput &in, bool interactive);
 
 /// Prints the banner.

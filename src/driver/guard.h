@@ -12,17 +12,12 @@ inline constexpr const char *kFixed = "ai_fixed.obj";
 /// Where the last result is kept when a run empties ai_fixed.obj.
 inline constexpr const char *kBackup = "ai_fixed.obj.bak";
 
-/// Opens the listing into `st.in`, and puts an empty file of the run's own in
-/// the place of ai_fixed.obj through `fixed`, the old one moved to
-/// ai_fixed.obj.bak if it holds bytes. Refuses first, with Fatal and nothing
-/// created or changed: an ai_fixed.obj that is the listing, a table or
-/// standard input by any route, or that a path of theirs leads to; one that
-/// is a symbolic link, not a regular file, a file mounted in its place, or not
-/// this user's to write; the same of an ai_fixed.obj.bak that would be
-/// replaced; a console stream that is one of these files; and every look
-/// that fails. An input that changed with the emptying, which a route the
-/// checks could not see leads to ai_fixed.obj, puts the old file back and is
-/// refused too. Returns the listing as it was opened.
+/// Opens the listing into `st.in` and, through `fixed`, empties ai_fixed.obj,
+/// its bytes moved to ai_fixed.obj.bak. Refuses first, with Fatal and nothing
+/// changed, an ai_fixed.obj (or ai_fixed.obj.bak) that is an input or not this
+/// user's regular file to write, a console stream that is one of the run's
+/// files, and every look that fails; and, after it, an input that changed with
+/// the emptying, the old file put back. Returns the listing as it was opened.
 platform::Look open_run_files(RunState &st, OutputFile &fixed);
 
 /// What stands at ai_fixed.obj now, refused with Fatal where it may not be replaced.

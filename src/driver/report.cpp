@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <string>
 
 namespace tarvello {
 

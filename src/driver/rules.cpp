@@ -1,11 +1,9 @@
 #include "driver/rules.h"
 
-#include "io/byte_scan.h"
 #include "tables/lookup.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 namespace tarvello {

@@ -5,7 +5,6 @@
 #include "driver/report.h"
 #include "driver/rules.h"
 #include "io/error.h"
-#include "platform/platform.h"
 
 #include <memory>
 #include <new>

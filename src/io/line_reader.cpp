@@ -1,10 +1,5 @@
 #include "io/line_reader.h"
 
-#include "platform/platform.h"
-
-#include <algorithm>
-#include <cstring>
-
 namespace tarvello {
 
 /// The block is zeroed once, so the bytes a scan reads past a line are never unset.

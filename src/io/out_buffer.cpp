@@ -3,7 +3,6 @@
 #include "io/error.h"
 #include "platform/platform.h"
 
-#include <cstring>
 #include <exception>
 
 namespace tarvello {

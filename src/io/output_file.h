@@ -9,13 +9,10 @@
 
 namespace tarvello {
 
-/// The run's output, written into a new file of its own beside the target and
-/// put in the target's place by a rename only when it is whole. The target is
-/// never opened, so no link, second route or shared name leads a write
-/// anywhere else, and whatever stops the run leaves the target empty or whole.
-/// A target that holds bytes is first moved, untouched, to its backup name,
-/// so no run ever destroys the last result. Here are the stages and what a
-/// failure says of each; the platform's NewFile does the work.
+/// The run's output, put in the target's place only when whole; the target is
+/// never opened, and one that holds bytes is first moved, untouched, to its
+/// backup name. Here are the stages and what a failure at each says; the
+/// platform's NewFile does the work.
 class OutputFile : public Sink {
 public:
   /// `target` and `backup` are names in the working folder; a new file that

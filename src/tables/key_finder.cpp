@@ -1,7 +1,5 @@
 #include "tables/key_finder.h"
 
-#include "io/byte_scan.h"
-
 #include <array>
 
 namespace tarvello {

@@ -7,11 +7,10 @@
 
 namespace tarvello {
 
-/// Finds a key in a block of table lines, many places at a time. Two bytes
-/// of the key, its rarest-looking one and its last, are compared first at
-/// every place with one vector comparison each; only where both agree is the
-/// whole key compared. Table lines are much alike, so a byte-at-a-time
-/// searcher finds a near match on nearly every line; two bytes rarely do.
+/// Finds a key in a block of table lines: two of its bytes, the rarest-looking
+/// and the last, are compared at many places a step, and only where both agree
+/// is the whole key. Table lines are much alike: a byte-at-a-time searcher
+/// finds a near match on nearly every line, two bytes rarely do.
 class KeyFinder {
 public:
   explicit KeyFinder(std::string_view key);

@@ -26,11 +26,9 @@ Match lookup_reference(const ReferenceTable &table, std::string_view line, std::
 Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,
                      std::string &result);
 
-/// A function or handler line, `line`: replaced by its table line, or kept on a miss.
-/// A miss is counted in the run's status of the table; a table that could not
-/// be read at the check misses without being opened, and one that cannot be
-/// read now ends the run with the listing line, the table and the cause.
-/// `table` is one of reference_tables.
+/// A function or handler line, `line`: replaced by its line of `table`, or kept
+/// and counted on a miss. A table unreadable at the check misses unopened; one
+/// unreadable now ends the run, naming the listing line, the table and the cause.
 void replace_reference_line(RunState &st, byte_scan::Padded line, const ReferenceTable &table);
 
 /// A pushed event or fetched id: the line is kept and the listing's next line
