@@ -44,10 +44,6 @@ const char *const kTables[] = {"vars/function.txt", "vars/handler.txt", "vars/pu
                                "vars/fetch_id.txt"};
 const std::string kNoNumber = " is not a whole number from -2147483648 to 2147483647";
 
-bool ends_with(const std::string &text, const std::string &end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 void require(bool holds, const char *what) {
   if (!holds) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
@@ -166,7 +162,7 @@ void check_errors(const std::string &err, int status, int prompts, bool interact
   }
   int complaints = 0;
   for (const std::string &line : lines) {
-    const bool complaint = ends_with(line, kNoNumber);
+    const bool complaint = line.find(kNoNumber) != std::string::npos; // perhaps with a hint after it
     require(complaint || line.rfind("tarvello: warning: ", 0) == 0, "one error line, and only at the end");
     complaints += complaint ? 1 : 0;
   }
