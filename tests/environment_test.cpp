@@ -215,6 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper = strace("rename:delay_enter=2000000:when=1");
                                       },
                                       0, "", "H\r\n\r\n"},
+                      // A FIFO named as the argument is never opened to see whether it holds answers.
+                      EnvironmentCase{"FifoArgumentIsRefusedUnopened", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        ASSERT_EQ(mkfifo((d.path() / "f1").c_str(), 0644), 0);
+                                        s.args = "f1";
+                                        s.wrapper = "timeout 20";
+                                      },
+                                      1,
+                                      "tarvello: f1: the listing is always ai.obj; give its folder instead\n",
+                                      kAbsent},
                       EnvironmentCase{"FifoOutputIsRefusedUnopened", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
                                         ASSERT_EQ(mkfifo((d.path() / "ai_fixed.obj").c_str(), 0644), 0);

@@ -104,7 +104,7 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
   fs::path folder = given;
   if (!fs::is_directory(given, unknown) && platform::same_name(given.filename().u8string(), listing)) {
     folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
-  } else if (!fs::is_directory(given, unknown) && holds_answers(given)) {
+  } else if (fs::is_regular_file(given, unknown) && holds_answers(given)) { // never a FIFO, which could wait
     throw Fatal(std::string(word) + ": to give answers from a file: tarvello < " + std::string(word));
   } else if (!fs::is_directory(given, unknown) && fs::exists(given, unknown)) {
     throw Fatal(std::string(word) + ": the listing is always " + message::shown(listing) +
