@@ -107,12 +107,12 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
   Cause cause;
   if (at.kind == NameFacts::Kind::link) {
     cause = Cause::own(Cause::Own::symbolic_link);
+  } else if (at.read_only) { // for the superuser too, as a user who made it so means it
+    cause = Cause::own(Cause::Own::read_only);
   } else if (at.err != 0) {
     cause = Cause::system(at.err);
   } else if (at.kind == NameFacts::Kind::other) {
     cause = Cause::own(Cause::Own::not_regular_file);
-  } else if (at.read_only) { // for the superuser too, as a user who made it so means it
-    cause = Cause::own(Cause::Own::read_only);
   } else if (at.others) {
     cause = Cause::own(Cause::Own::another_users_file);
   } else if (at.mount_point) {
