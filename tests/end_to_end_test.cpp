@@ -23,6 +23,11 @@ using namespace std::string_literals;
 const std::string kBanner = screen_after(0).substr(0, screen_after(0).find("Start"));
 const std::string kAskL = "Start writing from entry (Lxx): ";
 const std::string kAskS = "Start writing from entry (Sxx): ";
+const std::string kInputEnded =
+    "tarvello: " +
+    testing::cause("standard input ended before a number was given",
+                   "the answers ended (Ctrl+Z, or the end of the file) before a number was given") +
+    "\n";
 
 struct RunCase {
   const char *name;
@@ -214,13 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The tables are checked before the first question, so their warnings come first.
         ErrorCase{"TablesCheckedBeforeTheFirstQuestion",
                   [](const ScratchDir &d) { d.write("ai.obj", "H\r\n"); }, "",
-                  "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n"
-                  "tarvello: standard input ended before a number was given\n",
+                  "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n" +
+                      kInputEnded,
                   kBanner + kAskL, ""},
         // A run stopped at a prompt, or failed on a line, keeps the last result.
         ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "",
-                  "tarvello: standard input ended before a number was given\n", kBanner + kAskL, "",
-                  old_kept},
+                  kInputEnded, kBanner + kAskL, "", old_kept},
         ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "12abc\n3\n",
                   "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647\n",
                   kBanner + kAskL, ""},
@@ -291,7 +295,7 @@ TEST(Console, NoStandardInputReadsAsEnded) {
   }
   const auto run = run_tool(dir, "1 1", shell);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: standard input ended before a number was given\n");
+  EXPECT_EQ(run.err, kInputEnded);
 }
 
 TEST(Console, StderrIsWrittenInThePlatformsOwnForm) {

@@ -4,6 +4,7 @@
 #include "io/error.h"
 #include "io/line_reader.h"
 #include "io/numbers.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <ostream>
@@ -119,7 +120,7 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
       return answer.value;
     }
     if (answer.kind == AnswerKind::end_of_input) {
-      throw Fatal("standard input ended before a number was given");
+      throw Fatal(std::string(platform::help_words().input_ended));
     }
     if (answer.kind == AnswerKind::empty_line) {
       continue; // the question again, as a shell asks again after an empty Enter

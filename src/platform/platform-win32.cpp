@@ -492,7 +492,8 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
 
 HelpWords help_words() {
   return {"Usage: tarvello [FOLDER | FOLDER\\ai.obj] | [--help | -h | /? | --version]",
-          "README.txt, which comes with the tool"};
+          "README.txt, which comes with the tool",
+          "the answers ended (Ctrl+Z, or the end of the file) before a number was given"};
 }
 
 ConsoleFacts console_facts() {

@@ -197,10 +197,12 @@ bool same_name(std::string_view a, std::string_view b);
 /// read again as wide characters, so a name in any script comes through.
 std::vector<std::string> arguments(int argc, const char *const *argv);
 
-/// How --help spells its switches and names the full documentation here.
+/// The words that differ here: how --help spells its switches and names the
+/// full documentation, and how the end of the answers is told.
 struct HelpWords {
   std::string_view usage;         ///< such as "Usage: tarvello [--help | -h | --version]"
   std::string_view documentation; ///< where the installed manual is, such as "the man page, man tarvello"
+  std::string_view input_ended;   ///< such as "standard input ended before a number was given"
 };
 HelpWords help_words();
 
