@@ -21,10 +21,9 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
 // a failed allocation, standard descriptors that were closed, and the console
 // window that a double-click made, kept open until Enter.
 
-/// True when the console window was made for this process alone, as when the
-/// tool is started by a double-click, and a person types into it: the window
-/// would close, with any error in it, the moment the tool exits. Never true
-/// in a console started by the user, with redirected input, or off Windows.
+/// True when the console window was made for this process alone (a
+/// double-click) and a person types into it: it would close, with any error in
+/// it, as the tool exits. Never in a console of the user's, or off Windows.
 bool should_keep_window_open(const platform::ConsoleFacts &facts);
 
 /// The keys typed into the console window itself, apart from standard input,

@@ -72,11 +72,9 @@ CodePoint decode(std::string_view text, std::size_t at) {
   return {value, valid ? length : 0};
 }
 
-/// Whether `c` draws nothing or moves text where it is shown: C0, DEL and C1;
-/// the line and paragraph separators; and every format character (a soft
-/// hyphen, a zero width, a mark that turns the direction of the text after
-/// it, a byte-order mark, a tag), but the joiners U+200C and U+200D, which
-/// are parts of words in several scripts.
+/// Whether `c` draws nothing or moves text: C0, DEL and C1, the line and
+/// paragraph separators, and every format character (Unicode's Cf) but the
+/// joiners U+200C and U+200D, which are parts of words in several scripts.
 bool steers(char32_t c) {
   static constexpr char32_t kRanges[][2] = {
       {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},

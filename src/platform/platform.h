@@ -24,12 +24,10 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-/// Makes the process safe however it was started: a closed standard
-/// descriptor (on Windows one with no handle) is held by a stand-in that no
-/// file the run opens can take the place of, and a write to a pipe whose
-/// reader has gone, or past the file-size limit, fails like any other instead
-/// of ending the process. Returns 0, or the error code of a stand-in that
-/// could not be made: the process must then end.
+/// Makes the process safe however it was started: a closed standard descriptor
+/// is held by a stand-in, and a write to a pipe whose reader has gone, or past
+/// the file-size limit, fails instead of ending the process. Returns 0, or the
+/// error code of a stand-in that could not be made: the process must then end.
 int prepare_process();
 
 /// Opens `path` for reading as bytes, not inherited by child processes; with
@@ -197,8 +195,7 @@ bool same_name(std::string_view a, std::string_view b);
 /// read again as wide characters, so a name in any script comes through.
 std::vector<std::string> arguments(int argc, const char *const *argv);
 
-/// The words that differ here: how --help spells its switches and names the
-/// full documentation, and how the end of the answers is told.
+/// The words that differ here: the help's switches and manual, the end of the answers.
 struct HelpWords {
   std::string_view usage;         ///< such as "Usage: tarvello [--help | -h | --version]"
   std::string_view documentation; ///< where the installed manual is, such as "the man page, man tarvello"

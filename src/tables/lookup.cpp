@@ -62,12 +62,10 @@ Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size_t key_
 
 bool is_name_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-/// Scans an open table from its current line for the first line, ended by a
-/// line break, that holds `key` at `search_start` or later. On a hit, the
-/// matching line (or with `next_line`, the line after it, as read_line gives
-/// it) goes into `result`. The key is searched across whole blocks, not line
-/// by line, yet every line passed over is still held to kMaxLine characters,
-/// in file order, so errors name the right line.
+/// Finds the first line of `file`, ended by a line break, that holds `key` at
+/// `search_start` or later, and puts it (with `next_line`, the line after it)
+/// in `result`. Whole blocks are searched, yet every line passed over is held
+/// to kMaxLine characters in file order, so errors name the right line.
 Match scan_table(LineReader &file, std::string_view key, std::size_t search_start, bool next_line,
                  std::string &result) {
   const KeyFinder finder(key);
