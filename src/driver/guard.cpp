@@ -67,11 +67,11 @@ const char *run_file(const Route &stream, const Routes &routes, const Look &outp
 }
 
 /// `path` made whole and free of links, where it can be told: a failure
-/// other than a missing part is an error.
+/// that lies with the system is an error.
 fs::path resolved(const fs::path &path, const char *name) {
   std::error_code failed;
   fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
-  if (failed && failed != std::errc::no_such_file_or_directory && failed != std::errc::not_a_directory) {
+  if (failed && platform::lies_with_the_system(platform::error_code_of(failed))) { // else it leads nowhere
     throw Fatal(message::cannot("look at", name, Cause::system(platform::error_code_of(failed))));
   }
   return whole;

@@ -42,13 +42,15 @@ std::string counted(const LineTally &lines, const char *one, const char *many) {
   return std::to_string(lines.count) + (lines.count == 1 ? one : many);
 }
 
-/// ": path:N, path:M", and ", and K more" past the lines shown.
-std::string positions(const LineTally &lines, std::string_view listing) {
+/// ": path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
+std::string positions(const LineTally &lines, std::string_view listing,
+                      std::size_t named = LineTally::kShown) {
   std::string text;
-  for (std::size_t i = 0; i < lines.shown(); ++i) {
+  const std::size_t shown = std::min(lines.shown(), named);
+  for (std::size_t i = 0; i < shown; ++i) {
     text += (i == 0 ? ": " : ", ") + message::position(listing, lines.first[i]);
   }
-  const auto more = lines.count - static_cast<std::int64_t>(lines.shown());
+  const auto more = lines.count - static_cast<std::int64_t>(shown);
   return more > 0 ? text + ", and " + std::to_string(more) + " more" : text;
 }
 
@@ -163,13 +165,9 @@ void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, co
       rest += lines.count;
       continue;
     }
-    std::string text =
-        message::shown(table) + ": " + quoted_key(sorted[i].text) + " " + counted(lines, " time", " times");
-    for (std::size_t n = 0; n < std::min(lines.shown(), kLinesNamed); ++n) {
-      text += (n == 0 ? ": " : ", ") + message::position(listing, lines.first[n]);
-    }
-    const auto more = lines.count - static_cast<std::int64_t>(std::min(lines.shown(), kLinesNamed));
-    message::print_warning(err, text + (more > 0 ? ", and " + std::to_string(more) + " more" : "") +
+    message::print_warning(err, message::shown(table) + ": " + quoted_key(sorted[i].text) + " " +
+                                    counted(lines, " time", " times") +
+                                    positions(lines, listing, kLinesNamed) +
                                     white_space_hint(table, sorted[i].text));
   }
   if (rest > 0) {

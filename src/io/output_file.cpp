@@ -3,7 +3,6 @@
 #include "io/error.h"
 
 #include <exception>
-#include <filesystem>
 
 namespace tarvello {
 
@@ -26,9 +25,8 @@ std::string not_kept(const Carry &carried, const char *target) {
 
 /// "cannot create a new file in FOLDER: CAUSE", for the run's own new file.
 std::string cannot_create(int err) {
-  std::error_code unknown;
-  const std::string folder = std::filesystem::current_path(unknown).u8string();
-  return "cannot create a new file in " + (folder.empty() ? "the working folder" : folder) + ": " +
+  const std::string folder = message::in_folder();
+  return "cannot create a new file" + (folder.empty() ? " in the working folder" : folder) + ": " +
          Cause::system(err).text();
 }
 
