@@ -120,6 +120,20 @@ bool on_unended_line(const TableStatus &status, const ReferenceTable &table, std
   return !key.empty() && status.unended_text.find(key, table.search_start) != std::string::npos;
 }
 
+/// Counts a miss or a match that continues into a longer name, for the
+/// listing line `number`. Apart, so that a hit saves no registers for it.
+[[gnu::noinline, gnu::cold]] void note_doubt(Match match, TableStatus &status, const ReferenceTable &table,
+                                             std::string_view line, std::int64_t number) {
+  if (match == Match::name_start) {
+    status.partial_names.add(number);
+  } else if (on_unended_line(status, table, line)) {
+    status.unended_misses.add(number);
+  } else {
+    status.misses.add(number);
+    status.missed_keys.add(key_of(table, line), number);
+  }
+}
+
 /// Looks the current line up and counts a miss, or a match that continues
 /// into a longer name, against its line number.
 bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
@@ -132,15 +146,8 @@ bool find_replacement(RunState &st, std::string_view line, const ReferenceTable 
       throw Fatal(message::at_line(st.in.path(), st.in.line_number(), e.what()));
     }
   }
-  if (match == Match::name_start) {
-    status.partial_names.add(st.in.line_number());
-  } else if (match == Match::none) {
-    if (on_unended_line(status, table, line)) {
-      status.unended_misses.add(st.in.line_number());
-    } else {
-      status.misses.add(st.in.line_number());
-      status.missed_keys.add(key_of(table, line), st.in.line_number());
-    }
+  if (match != Match::whole) {
+    note_doubt(match, status, table, line, st.in.line_number());
   }
   return match != Match::none;
 }
