@@ -162,8 +162,10 @@ void check_errors(const std::string &err, int status, int prompts, bool interact
   }
   int complaints = 0;
   for (const std::string &line : lines) {
-    const bool complaint = line.find(kNoNumber) != std::string::npos; // perhaps with a hint after it
-    require(complaint || line.rfind("tarvello: warning: ", 0) == 0, "one error line, and only at the end");
+    const bool warning = line.rfind("tarvello: warning: ", 0) == 0; // which may quote any text
+    const bool complaint =
+        !warning && line.find(kNoNumber) != std::string::npos; // perhaps with a hint after it
+    require(complaint || warning, "one error line, and only at the end");
     complaints += complaint ? 1 : 0;
   }
   require(interactive || complaints == 0, "piped answers are never asked again");
