@@ -31,9 +31,8 @@ using Routes = std::array<Route, kInputs + 3>;
 
 /// A look that failed is an error: it never stands for "nothing there".
 Look looked(const Look &look, std::string_view name) {
-  if (look.err != 0) {
+  if (look.err != 0)
     throw Fatal(message::cannot("look at", name, Cause::system(look.err)));
-  }
   return look;
 }
 
@@ -44,25 +43,21 @@ Look look_at(const Route &route) {
 /// Every route as it is now: the listing and the tables through their paths, then the three console streams.
 Routes look_at_routes() {
   Routes routes{{{kListing, kListing, -1, {}}}};
-  for (std::size_t i = 1; i < kInputs; ++i) {
+  for (std::size_t i = 1; i < kInputs; ++i)
     routes[i] = {reference_tables[i - 1].path, reference_tables[i - 1].path, -1, {}};
-  }
   routes[kStdin] = {"standard input", nullptr, platform::kStdin, {}};
   routes[kStdout] = {"standard output", nullptr, platform::kStdout, {}};
   routes[kStderr] = {"standard error", nullptr, platform::kStderr, {}};
-  for (Route &route : routes) {
+  for (Route &route : routes)
     route.look = look_at(route);
-  }
   return routes;
 }
 
 /// The input or the output that `stream` is, if it is one.
 const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
-  for (std::size_t i = 0; i < kInputs; ++i) {
-    if (stream.look.same_file(routes[i].look)) {
+  for (std::size_t i = 0; i < kInputs; ++i)
+    if (stream.look.same_file(routes[i].look))
       return routes[i].name;
-    }
-  }
   return stream.look.same_file(output) ? kFixed : nullptr;
 }
 
@@ -71,9 +66,8 @@ const char *run_file(const Route &stream, const Routes &routes, const Look &outp
 fs::path resolved(const fs::path &path, const char *name) {
   std::error_code failed;
   fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
-  if (failed && platform::lies_with_the_system(platform::error_code_of(failed))) { // else it leads nowhere
+  if (failed && platform::lies_with_the_system(platform::error_code_of(failed))) // else it leads nowhere
     throw Fatal(message::cannot("look at", name, Cause::system(platform::error_code_of(failed))));
-  }
   return whole;
 }
 
@@ -91,36 +85,31 @@ bool leads_to(const char *path, const char *target) {
 /// `target`, as `output` found it, may be none of the run's inputs, standard input among them: the run
 /// replaces it.
 void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
-  for (std::size_t i = 0; i < kInputs; ++i) {
-    if (output.same_file(routes[i].look) || leads_to(routes[i].path, target)) {
+  for (std::size_t i = 0; i < kInputs; ++i)
+    if (output.same_file(routes[i].look) || leads_to(routes[i].path, target))
       throw Fatal(message::same_file(target, routes[i].name));
-    }
-  }
-  if (routes[kStdin].look.same_file(output)) { // the answers would be replaced
+  if (routes[kStdin].look.same_file(output)) // the answers would be replaced
     throw Fatal(message::same_file(routes[kStdin].name, target));
-  }
 }
 
 /// Only a regular file of this user's to write is replaced: a link would not
 /// take the result where it leads, and anything else has no place to take.
 void refuse_unreplaceable(const char *path, const NameFacts &at) {
   Cause cause;
-  if (at.kind == NameFacts::Kind::link) {
+  if (at.kind == NameFacts::Kind::link)
     cause = Cause::own(Cause::Own::symbolic_link);
-  } else if (at.read_only) { // for the superuser too, as a user who made it so means it
+  else if (at.read_only) // for the superuser too, as a user who made it so means it
     cause = Cause::own(Cause::Own::read_only);
-  } else if (at.err != 0) {
+  else if (at.err != 0)
     cause = Cause::system(at.err);
-  } else if (at.kind == NameFacts::Kind::other) {
+  else if (at.kind == NameFacts::Kind::other)
     cause = Cause::own(Cause::Own::not_regular_file);
-  } else if (at.others) {
+  else if (at.others)
     cause = Cause::own(Cause::Own::another_users_file);
-  } else if (at.mount_point) {
+  else if (at.mount_point)
     cause = Cause::own(Cause::Own::mount_point);
-  }
-  if (cause.failed()) {
+  if (cause.failed())
     throw Fatal(message::cannot("replace", path, cause));
-  }
 }
 
 /// Nothing the run prints may land in one of its files. The error line goes
@@ -135,9 +124,8 @@ void refuse_shared_streams(const Routes &routes, const Look &output, bool listin
     throw Fatal(message::same_file(routes[kStdout].name, kListing) + "; the redirection emptied " +
                 message::shown(kListing) + " before the tool started");
   }
-  if (out != nullptr) {
+  if (out != nullptr)
     throw Fatal(message::same_file(routes[kStdout].name, out));
-  }
 }
 
 /// An input that changed as ai_fixed.obj was emptied reaches it by a route
@@ -158,9 +146,8 @@ std::string zip_hint() {
   for (const fs::path &part : fs::current_path(unknown)) {
     std::string name = part.u8string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0)
       return " (this folder lies inside a zip: extract the zip first)";
-    }
   }
   return "";
 }
@@ -168,20 +155,17 @@ std::string zip_hint() {
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO
 /// that is would wait for a writer that never comes.
 void open_listing(LineReader &in, const Look &output) {
-  if (looked(platform::look(kListing), kListing).same_file(output)) {
+  if (looked(platform::look(kListing), kListing).same_file(output))
     throw Fatal(message::same_file(kFixed, kListing));
-  }
   const Cause cause = in.open(kListing);
-  if (cause.is(Cause::Own::utf16)) {
+  if (cause.is(Cause::Own::utf16))
     throw Fatal(message::shown(kListing) + " is " + cause.text());
-  }
   if (cause.missing()) {
     throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " + cause.text() +
                 message::extension_hint(kListing, " (", ")") + zip_hint());
   }
-  if (cause.failed()) {
+  if (cause.failed())
     throw Fatal(message::cannot("read", kListing, cause));
-  }
 }
 
 } // namespace
@@ -213,9 +197,8 @@ platform::NameFacts examine_target() {
 void refuse_changed_listing(const LineReader &in, const platform::Look &opened) {
   const Look now = looked(in.look(), kListing);
   // Through its path too: a listing saved anew by a rename, or a route a cache hid until now.
-  if (now != opened || looked(platform::look(kListing), kListing) != now) {
+  if (now != opened || looked(platform::look(kListing), kListing) != now)
     throw Fatal(message::shown(kListing) + " changed while it was read");
-  }
 }
 
 } // namespace tarvello

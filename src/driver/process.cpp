@@ -25,11 +25,9 @@ void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
   }
   keys.drop_typed_ahead();
   std::array<char, 64> typed{};
-  for (long got = 0; (got = keys.read(typed.data(), typed.size())) > 0;) {
-    if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) {
+  for (long got = 0; (got = keys.read(typed.data(), typed.size())) > 0;)
+    if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr)
       return;
-    }
-  }
 }
 
 namespace {
@@ -83,9 +81,8 @@ int run_conversion(int argc, const char *const *argv) {
     return 1;
   }
   if (!hold_reserve()) { // no memory at all: not even for an exception or a message
-    for (const std::string_view part : {message::kTool, message::kOutOfMemory, std::string_view("\n")}) {
+    for (const std::string_view part : {message::kTool, message::kOutOfMemory, std::string_view("\n")})
       platform::write_all(platform::kStderr, part);
-    }
     return 1;
   }
   try {

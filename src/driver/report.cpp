@@ -24,13 +24,11 @@ std::string texts_named(unsigned bits) {
   const std::size_t count = std::bitset<32>(bits).count();
   std::size_t done = 0;
   for (std::size_t i = 0; i < kRuleTexts && count <= kNamed; ++i) {
-    if ((bits >> i & 1U) == 0) {
+    if ((bits >> i & 1U) == 0)
       continue;
-    }
     named += done == 0 ? "\"" : done + 1 == count ? " or \"" : ", \"";
-    for (const char c : rule_texts[i].text) {
+    for (const char c : rule_texts[i].text)
       named += c == '\t' ? std::string("\\t") : std::string(1, c);
-    }
     named += '"';
     ++done;
   }
@@ -47,18 +45,16 @@ std::string positions(const LineTally &lines, std::string_view listing,
                       std::size_t named = LineTally::kShown) {
   std::string text;
   const std::size_t shown = std::min(lines.shown(), named);
-  for (std::size_t i = 0; i < shown; ++i) {
+  for (std::size_t i = 0; i < shown; ++i)
     text += (i == 0 ? ": " : ", ") + message::position(listing, lines.first[i]);
-  }
   const auto more = lines.count - static_cast<std::int64_t>(shown);
   return more > 0 ? text + ", and " + std::to_string(more) + " more" : text;
 }
 
 /// One warning, `text` and the positions of `lines`, when there are any.
 void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
-  if (lines.count > 0) {
+  if (lines.count > 0)
     message::print_warning(err, text + positions(lines, listing));
-  }
 }
 
 /// What a rule that changes a line takes the line for, or nothing.
@@ -125,9 +121,8 @@ std::string alike(std::string_view text) {
   std::string same;
   for (const char c : text) {
     const bool blank = c == ' ' || c == '\t';
-    if (!blank || same.empty() || same.back() != ' ') {
+    if (!blank || same.empty() || same.back() != ' ')
       same += blank ? ' ' : c;
-    }
   }
   return same;
 }
@@ -140,15 +135,13 @@ std::string white_space_hint(const char *table, std::string_view key) {
   const std::string key_alike = alike(key);
   LineReader file;
   try {
-    if (trimmed.empty() || file.open(table, FileKind::table).failed()) {
+    if (trimmed.empty() || file.open(table, FileKind::table).failed())
       return "";
-    }
     for (std::int64_t number = 1; !file.at_end(); ++number) {
       const std::string_view line = file.read_line();
-      if (line.find(key) == std::string_view::npos && (alike(line).find(key_alike) != std::string::npos ||
-                                                       line.find(trimmed) != std::string_view::npos)) {
+      if (line.find(key) == std::string_view::npos &&
+          (alike(line).find(key_alike) != std::string::npos || line.find(trimmed) != std::string_view::npos))
         return "; " + message::position(table, number) + " holds it with other white space";
-      }
     }
   } catch (const std::exception &) { // a line too long, or a failed read: no hint
   }
@@ -210,9 +203,8 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
     warn_of(err, status.misses, misses(table.path, status), listing);
-    if (!status.unreadable.failed()) {
+    if (!status.unreadable.failed())
       warn_of_keys(err, table.path, status.missed_keys, listing);
-    }
     warn_of(err, status.unended_misses, unended_misses(table.path, status), listing);
   }
   for (const ReferenceTable &table : reference_tables) {

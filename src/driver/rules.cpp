@@ -27,18 +27,16 @@ constexpr unsigned char pair_sum(char first, char second) {
 /// The sums of the texts' first two bytes, each in every place of a vector.
 constexpr std::array<byte_scan::Bytes, kTexts> kSums = [] {
   std::array<byte_scan::Bytes, kTexts> sums{};
-  for (std::size_t i = 0; i < kTexts; ++i) {
+  for (std::size_t i = 0; i < kTexts; ++i)
     sums[i] = byte_scan::Bytes{} + pair_sum(rule_texts[i].text[0], rule_texts[i].text[1]);
-  }
   return sums;
 }();
 
 /// For each byte, one bit for each text that begins with it.
 constexpr std::array<unsigned, 256> kFirsts = [] {
   std::array<unsigned, 256> firsts{};
-  for (std::size_t i = 0; i < kTexts; ++i) {
+  for (std::size_t i = 0; i < kTexts; ++i)
     firsts[static_cast<unsigned char>(rule_texts[i].text[0])] |= 1U << i;
-  }
   return firsts;
 }();
 
@@ -68,9 +66,8 @@ byte_scan::Bytes candidates(const char *at) {
   const byte_scan::Bytes after = byte_scan::load(at + 1);
   const byte_scan::Bytes sum = byte_scan::load(at) + after + after;
   byte_scan::Bytes found{};
-  for (const byte_scan::Bytes &s : kSums) {
+  for (const byte_scan::Bytes &s : kSums)
     found |= sum == s;
-  }
   return found;
 }
 
@@ -81,13 +78,11 @@ bool begins(const char *at, const char *end, std::string_view text) {
 /// Whether `text` begins at `at` with its white space at `gap` replaced by
 /// other blanks and tabs.
 bool near(const char *at, const char *end, std::string_view text, std::size_t gap) {
-  if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap))) {
+  if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap)))
     return false;
-  }
   const char *after = at + gap;
-  while (after < end && (*after == ' ' || *after == '\t')) {
+  while (after < end && (*after == ' ' || *after == '\t'))
     ++after;
-  }
   const std::string_view white(at + gap, static_cast<std::size_t>(after - at) - gap);
   return !white.empty() && white != text.substr(gap, 1) && begins(after, end, text.substr(gap + 1));
 }
@@ -101,9 +96,8 @@ std::size_t text_at(const char *at, const char *end) {
   for (unsigned texts = kFirsts[static_cast<unsigned char>(*at)]; texts != 0; texts &= texts - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(texts));
     const std::string_view text = rule_texts[i].text;
-    if ((word & kHeads[i].mask) == kHeads[i].bytes) {
+    if ((word & kHeads[i].mask) == kHeads[i].bytes)
       best = std::min(best, begins(at, end, text) ? i : near(at, end, text, kHeads[i].gap) ? kNear : kNone);
-    }
   }
   return best;
 }
@@ -114,17 +108,17 @@ Choice choose_rule(byte_scan::Padded line) {
   std::size_t best = kNone; // no other text can come before the first
   const char *const end = line.data() + line.size();
   for (const char *at = line.data(); at + 1 < end && best != 0; at += byte_scan::kWidth) {
-    byte_scan::find_set(candidates(at), [&](std::size_t i) {
-      if (at + i + 1 >= end) {
-        return true; // the bytes after the line
-      }
-      best = std::min(best, text_at(at + i, end));
-      return best == 0;
-    });
+    byte_scan::find_set(
+        candidates(at),
+        [&](std::size_t i) {
+          if (at + i + 1 >= end)
+            return true; // the bytes after the line
+          best = std::min(best, text_at(at + i, end));
+          return best == 0;
+        });
   }
-  if (best < kTexts) {
+  if (best < kTexts)
     return {rule_texts[best].rule, best};
-  }
   const char first = line.empty() ? '\0' : line.front();
   return {first == 'L'    ? Rule::label_entry
           : first == 'S'  ? Rule::string_entry
@@ -134,11 +128,9 @@ Choice choose_rule(byte_scan::Padded line) {
 }
 
 Rule rule_of(std::string_view line) {
-  for (const RuleText &t : rule_texts) {
-    if (line.find(t.text) != std::string_view::npos) {
+  for (const RuleText &t : rule_texts)
+    if (line.find(t.text) != std::string_view::npos)
       return t.rule;
-    }
-  }
   const char first = line.empty() ? '\0' : line.front();
   return first == 'L' ? Rule::label_entry : first == 'S' ? Rule::string_entry : Rule::copy;
 }
@@ -146,9 +138,8 @@ Rule rule_of(std::string_view line) {
 void rewrite_line(RunState &st, byte_scan::Padded line) {
   const Choice choice = choose_rule(line);
   // A line that a text chose holds that text, so it has a first character.
-  if (choice.text < kTexts && (line.front() == 'L' || line.front() == 'S')) {
+  if (choice.text < kTexts && (line.front() == 'L' || line.front() == 'S'))
     st.doubts.note_taken_entry(choice.text, st.in.line_number());
-  }
   switch (choice.rule) {
   case Rule::function:
     return replace_reference_line(st, line, function_table);

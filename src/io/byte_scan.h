@@ -68,11 +68,9 @@ namespace tarvello::byte_scan {
 /// Calls `visit` with the place of each byte set in `comparison`, in memory
 /// order, until it returns true; returns whether one did.
 template <typename Visit> bool find_set(Bytes comparison, Visit visit) {
-  for (std::uint32_t bits = mask(comparison); bits != 0; bits &= bits - 1) {
-    if (visit(static_cast<std::size_t>(__builtin_ctz(bits)))) {
+  for (std::uint32_t bits = mask(comparison); bits != 0; bits &= bits - 1)
+    if (visit(static_cast<std::size_t>(__builtin_ctz(bits))))
       return true;
-    }
-  }
   return false;
 }
 
@@ -84,18 +82,15 @@ inline bool same(const char *a, const char *b, std::size_t size) {
     std::memcpy(&w, at, sizeof w);
     return w;
   };
-  if (size < 4) {
+  if (size < 4)
     return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
-  }
   if (size < 8) {
     return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
            word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
   }
-  for (std::size_t i = 0; i + 8 < size; i += 8) {
-    if (word(a + i, std::uint64_t{}) != word(b + i, std::uint64_t{})) {
+  for (std::size_t i = 0; i + 8 < size; i += 8)
+    if (word(a + i, std::uint64_t{}) != word(b + i, std::uint64_t{}))
       return false;
-    }
-  }
   return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
 }
 
@@ -106,11 +101,9 @@ inline std::size_t place_of(const char *at, char c) {
 
 /// The place of the first `c` in `text` at `from` or later, or npos.
 inline std::size_t find(Padded text, char c, std::size_t from = 0) {
-  for (std::size_t at = from; at < text.size(); at += kWidth) {
-    if (const std::size_t found = at + place_of(text.data() + at, c); found < at + kWidth) {
+  for (std::size_t at = from; at < text.size(); at += kWidth)
+    if (const std::size_t found = at + place_of(text.data() + at, c); found < at + kWidth)
       return found < text.size() ? found : std::string_view::npos;
-    }
-  }
   return std::string_view::npos;
 }
 

@@ -57,14 +57,12 @@ CodePoint decode(std::string_view text, std::size_t at) {
                              : lead < 0xF0 ? 3
                              : lead < 0xF5 ? 4
                                            : 0;
-  if (length == 0 || at + length > text.size()) {
+  if (length == 0 || at + length > text.size())
     return {};
-  }
   char32_t value = length == 1 ? lead : lead & (0x7FU >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) {
+    if ((byte(i) & 0xC0) != 0x80)
       return {};
-    }
     value = (value << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000}; // shorter forms are not UTF-8
@@ -112,11 +110,10 @@ std::string printable(std::string_view text) {
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const CodePoint c = decode(text, at);
-    if (c.length == 0 || steers(c.value)) {
+    if (c.length == 0 || steers(c.value))
       shown += '?';
-    } else {
+    else
       shown.append(text.substr(at, c.length));
-    }
     at += c.length == 0 ? 1 : c.length;
   }
   return shown;
@@ -163,9 +160,8 @@ std::string extension_hint(std::string_view path, std::string_view before, std::
     const std::string other = it->path().filename().u8string(); // any name converts to UTF-8
     if (other.size() > name.size() && other.compare(0, name.size(), name) == 0 &&
         other.find('.', name.size()) == std::string::npos &&
-        (extension.empty() || other.substr(name.size()) < extension)) {
+        (extension.empty() || other.substr(name.size()) < extension))
       extension = other.substr(name.size());
-    }
   }
   return extension.empty() ? ""
                            : std::string(before) + "there is " + std::string(article(path)) +

@@ -6,16 +6,14 @@ namespace tarvello {
 LineReader::LineReader() : owned_(new char[byte_scan::kBlockRoom]()), buffer_(owned_.get()) {}
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) {
+  if (fd_ >= 0)
     platform::close_descriptor(fd_); // only read from: nothing can be lost
-  }
 }
 
 Cause LineReader::open(const char *path, FileKind kind) {
   path_ = path;
-  if (const int err = platform::open_for_reading(path, kind == FileKind::table, fd_); err != 0) {
+  if (const int err = platform::open_for_reading(path, kind == FileKind::table, fd_); err != 0)
     return Cause::system(err);
-  }
   fill();
   return error_.failed() ? error_ : read_mark(kind);
 }
@@ -33,12 +31,10 @@ Cause LineReader::read_mark(FileKind kind) {
   while (pending().size() < kUtf8Mark.size() && read_more()) {
   }
   const std::string_view start = pending().text().substr(0, kUtf8Mark.size());
-  if (is_utf16(start)) {
+  if (is_utf16(start))
     return Cause::own(Cause::Own::utf16);
-  }
-  if (kind == FileKind::table && start == kUtf8Mark) {
+  if (kind == FileKind::table && start == kUtf8Mark)
     skip_bytes(kUtf8Mark.size());
-  }
   return error_;
 }
 
@@ -54,9 +50,8 @@ byte_scan::Padded LineReader::read_line_slowly() {
       return line;
     }
     if (exhausted_ || rest.size() > kMaxLine + 1) {
-      if (error_.failed()) {
+      if (error_.failed())
         throw ReadFailure(message::cannot("read", path_, error_));
-      }
       check_length(rest);
       begin_ = end_;
       at_end_ = true;
@@ -68,31 +63,27 @@ byte_scan::Padded LineReader::read_line_slowly() {
 }
 
 void LineReader::check_length(std::string_view line) const {
-  if (line.size() > kMaxLine) {
+  if (line.size() > kMaxLine)
     throw Fatal(message::line_too_long(path_, line_number() + 1));
-  }
 }
 
 long LineReader::breaks_before(std::uint64_t size) const {
-  if (in_memory_) {
+  if (in_memory_)
     return static_cast<long>(breaks_in(whole_.substr(0, size)));
-  }
   LineReader file;
   long breaks = 0;
-  if (!file.open(path_, FileKind::table).failed()) {
+  if (!file.open(path_, FileKind::table).failed())
     do { // from where the pending bytes begin in the file: past a mark it skipped
       const std::uint64_t at = file.offset_ + file.begin_;
       breaks += static_cast<long>(breaks_in(file.pending().substr(0, size > at ? size - at : 0)));
       file.begin_ = file.end_;
     } while (file.offset_ + file.end_ < size && file.read_more());
-  }
   return breaks;
 }
 
 bool LineReader::read_more() {
-  if (exhausted_) {
+  if (exhausted_)
     return false;
-  }
   fill();
   return true;
 }

@@ -8,9 +8,8 @@
 namespace tarvello {
 
 void DescriptorSink::write(std::string_view bytes) {
-  if (const int err = platform::write_all(fd_, bytes); err != 0) {
+  if (const int err = platform::write_all(fd_, bytes); err != 0)
     throw Fatal(message::cannot("write", name_, Cause::system(err)));
-  }
 }
 
 OutBuffer::~OutBuffer() {
@@ -34,9 +33,8 @@ void OutBuffer::put_long(std::string_view text) {
 void OutBuffer::flush() {
   const std::size_t used = used_;
   used_ = 0; // a failed block is not offered again
-  if (used > 0) {
+  if (used > 0)
     sink_.write(std::string_view(buffer_.get(), used));
-  }
 }
 
 } // namespace tarvello

@@ -69,17 +69,15 @@ public:
     }
     char *const to = buffer_.get() + used_;
     std::memcpy(to, text.data(), byte_scan::kWidth); // what is too much lands in the room past used_
-    for (std::size_t i = byte_scan::kWidth; i < text.size(); i += byte_scan::kWidth) {
+    for (std::size_t i = byte_scan::kWidth; i < text.size(); i += byte_scan::kWidth)
       std::memcpy(to + i, text.data() + i, byte_scan::kWidth);
-    }
     used_ += text.size();
   }
   /// Adds `number` in decimal; inline, as most lines the rules change end in one.
   void put_number(std::int32_t number) {
     constexpr std::size_t kLongest = 11; // "-2147483648"
-    if (kSize - used_ < kLongest) {
+    if (kSize - used_ < kLongest)
       flush();
-    }
     char *const at = buffer_.get() + used_;
     used_ = static_cast<std::size_t>(std::to_chars(at, at + kLongest, number).ptr - buffer_.get());
   }

@@ -41,24 +41,21 @@ void OutputFile::empty_target(const platform::NameFacts &old) {
 
 void OutputFile::put_back() {
   if (backed_up_) {
-    if (const int err = platform::replace_file(backup_, target_); err != 0) {
+    if (const int err = platform::replace_file(backup_, target_); err != 0)
       fail("replace", target_, err);
-    }
     backed_up_ = false;
   }
   stage_ = Stage::untouched;
 }
 
 void OutputFile::start() {
-  if (const int err = file_.make(target_); err != 0) {
+  if (const int err = file_.make(target_); err != 0)
     fail_with(cannot_create(err));
-  }
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (const int err = file_.write(bytes); err != 0) {
+  if (const int err = file_.write(bytes); err != 0)
     fail("write", target_, err);
-  }
 }
 
 void OutputFile::commit(const platform::NameFacts &now) { put_in_place(now, nullptr); }
@@ -69,9 +66,8 @@ void OutputFile::put_in_place(const platform::NameFacts &from, const char *backu
     backed_up_ = true;
     stage_ = Stage::moved;
   }
-  if (failed.step == Step::none || failed.step == Step::sync_folder) {
+  if (failed.step == Step::none || failed.step == Step::sync_folder)
     stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
-  }
   switch (failed.step) {
   case Step::none:
     return;

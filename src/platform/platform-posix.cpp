@@ -18,51 +18,44 @@ namespace tarvello::platform {
 
 namespace {
 
-/// A stand-in for a closed descriptor: the read end of a pipe whose write end
-/// is closed, so reading finds the end at once and writing fails with EBADF,
-/// as it would have. It needs no file, so it works where /dev/null is missing.
+/// A stand-in for a closed descriptor: the read end of a pipe with no writer, so
+/// a read finds the end and a write fails with EBADF, as before; no file needed.
 int hold_if_closed(int fd) {
-  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
     return 0;
-  }
   int ends[2];
-  if (pipe(ends) != 0) {
+  if (pipe(ends) != 0)
     return errno;
-  }
   close(ends[1]);
   if (ends[0] != fd) { // the lowest free numbers: fd itself, as the lower ones are held
     const int moved = dup2(ends[0], fd);
     close(ends[0]);
-    if (moved != fd) {
+    if (moved != fd)
       return errno;
-    }
   }
   return 0;
 }
 
 /// Waits until `fd`, a standard descriptor handed out non-blocking, is ready.
 bool waited(int fd, short events) {
-  if ((errno != EAGAIN && errno != EWOULDBLOCK) || fd > kStderr) {
+  if ((errno != EAGAIN && errno != EWOULDBLOCK) || fd > kStderr)
     return false;
-  }
   pollfd ready{fd, events, 0};
   while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
   return true;
 }
 
-/// Calls `call` again while a signal interrupts it, as every call here but
-/// close is: a close that failed so has released its descriptor all the same.
+/// Calls `call` again while a signal interrupts it: every call here but close,
+/// which has released its descriptor all the same.
 template <typename Call> auto retried(Call call) {
   auto result = call();
-  while (result == -1 && errno == EINTR) {
+  while (result == -1 && errno == EINTR)
     result = call();
-  }
   return result;
 }
 
-/// Every signal whose default action ends the process and that a handler can
-/// catch, but SIGPIPE and SIGXFSZ, which the run ignores.
+/// Every catchable signal whose default ends the process, but SIGPIPE and SIGXFSZ, which the run ignores.
 sigset_t stops() {
   sigset_t set;
   sigemptyset(&set);
@@ -77,9 +70,8 @@ sigset_t stops() {
                            SIGRTMIN}) {
     sigaddset(&set, signal);
   }
-  for (int signal = SIGRTMIN + 1; signal <= SIGRTMAX; ++signal) {
+  for (int signal = SIGRTMIN + 1; signal <= SIGRTMAX; ++signal)
     sigaddset(&set, signal);
-  }
   return set;
 }
 
@@ -88,26 +80,23 @@ char removed_on_stop[64];
 volatile std::sig_atomic_t armed = 0;
 
 extern "C" void stop(int signal) {
-  if (armed != 0) {
+  if (armed != 0)
     (void)unlink(removed_on_stop); // async-signal-safe, as is all of this
-  }
   std::signal(signal, SIG_DFL);
   std::raise(signal); // delivered once this returns, as the signal is blocked here
 }
 
-/// A stack for the handler, so that even a stack overflow removes the new file.
 char stop_stack[64 * 1024];
 
 void install_stops() {
-  stack_t stack{};
+  stack_t stack{}; // so that even a stack overflow removes the new file
   stack.ss_sp = stop_stack;
   stack.ss_size = sizeof stop_stack;
   sigaltstack(&stack, nullptr);
   const sigset_t set = stops();
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     struct sigaction action {};
-    // Only where the signal would end the process: one ignored stays ignored,
-    // and a handler that a host program installed stays its own.
+    // Only where the signal would end the process: one ignored or handled stays so.
     if (sigismember(&set, signal) == 1 && sigaction(signal, nullptr, &action) == 0 &&
         action.sa_handler == SIG_DFL) {
       action.sa_handler = stop;
@@ -118,12 +107,11 @@ void install_stops() {
   }
 }
 
-/// Runs `make`, which gives the new file the name `path`, with every stop held
-/// back until the handler knows the name: no moment leaves the file behind.
+/// Runs `make`, which gives the new file the name `path`, with every stop held back until the handler knows
+/// it.
 template <typename Make> int named_while_held(const char *path, Make make) {
-  if (std::strlen(path) >= sizeof removed_on_stop) {
+  if (std::strlen(path) >= sizeof removed_on_stop)
     return ENAMETOOLONG;
-  }
   const sigset_t held = stops();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
@@ -136,19 +124,17 @@ template <typename Make> int named_while_held(const char *path, Make make) {
   return err;
 }
 
-/// The name under /proc of the file open as `fd`, through which it can be linked.
+/// The name under /proc of the file open as `fd`, through which it is linked.
 struct ProcName {
   explicit ProcName(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
   char text[32];
 };
 
-/// The error of a look that just failed, where it lies with the system: a
-/// path that leads nowhere, or through a folder this user may not search, is
-/// nothing the run could use.
+/// The error of a look that just failed, where it lies with the system: a path
+/// that leads nowhere, or that this user may not search, is nothing the run could use.
 int failed_look() { return lies_with_the_system(errno) ? errno : 0; }
 
-/// What the system holds of the name `path` (or of `fd` when `path` is
-/// empty), fresh from the file system.
+/// What the file system holds of `path`, or of `fd` when `path` is empty.
 Look look_at(int fd, const char *path, int flags) {
   struct statx info {};
   Look found;
@@ -157,13 +143,12 @@ Look look_at(int fd, const char *path, int flags) {
     found.err = failed_look();
     return found;
   }
-  found.regular = S_ISREG(info.stx_mode);
-  found.file = found.regular || S_ISFIFO(info.stx_mode);
+  found.file = S_ISREG(info.stx_mode) || S_ISFIFO(info.stx_mode);
   if (found.file) {
     found.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     found.index = info.stx_ino;
   }
-  if (found.regular) {
+  if (S_ISREG(info.stx_mode)) {
     found.size = static_cast<std::int64_t>(info.stx_size);
     found.seconds = info.stx_mtime.tv_sec;
     found.nanoseconds = info.stx_mtime.tv_nsec;
@@ -171,9 +156,8 @@ Look look_at(int fd, const char *path, int flags) {
   return found;
 }
 
-/// Reads into `into` what `get(data, size)` gives, asking first for its size;
-/// asked again while a concurrent change makes it outgrow that size. Returns
-/// 0 or the error code.
+/// Reads into `into` what `get(data, size)` gives, asking first for its size, and
+/// again while a concurrent change outgrows it. Returns 0 or the error code.
 template <typename Get> int sized(Get get, std::string &into) {
   for (int tries = 0;; ++tries) {
     const ssize_t needed = retried([&] { return get(nullptr, 0); });
@@ -183,33 +167,27 @@ template <typename Get> int sized(Get get, std::string &into) {
       into.resize(static_cast<std::size_t>(got));
       return 0;
     }
-    if (errno != ERANGE || tries == 8) {
+    if (errno != ERANGE || tries == 8)
       return errno;
-    }
   }
 }
 
-/// The extended attributes at `path` that a new file may carry: not the
-/// security ones, which the system sets itself (a label, or capabilities that
-/// must never pass to another file). Returns 0 or the error code of one that
-/// could not be read; a file system with none has none to carry.
+/// The extended attributes at `path` that a new file may carry: not the security
+/// ones (a label, capabilities), which the system sets itself. Returns 0 or the error code.
 int read_attributes(const char *path, std::vector<std::pair<std::string, std::string>> &attributes) {
   std::string names;
-  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names);
-      err != 0) {
+  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names); err != 0)
     return err == ENOTSUP ? 0 : err;
-  }
   for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char *name = &names[at];
     std::string value;
     const int err = std::strncmp(name, "security.", 9) == 0
                         ? ENODATA
                         : sized([&](char *d, std::size_t n) { return lgetxattr(path, name, d, n); }, value);
-    if (err == 0) {
+    if (err == 0)
       attributes.emplace_back(name, value);
-    } else if (err != ENODATA) { // one removed meanwhile is none to carry
+    else if (err != ENODATA) // one removed meanwhile is none to carry
       return err;
-    }
   }
   return 0;
 }
@@ -225,33 +203,26 @@ mode_t new_file_mode() {
 
 constexpr const char *kAccessList = "system.posix_acl_access";
 
-/// The access list of `from`, or empty where it has none.
 std::string access_list_of(const NameFacts &from) {
-  for (const auto &attribute : from.attributes) {
-    if (attribute.first == kAccessList) {
+  for (const auto &attribute : from.attributes)
+    if (attribute.first == kAccessList)
       return attribute.second;
-    }
-  }
   return {};
 }
 
-/// Whether another group in the place of `from`'s would change who may use
-/// it: none does where the group has the rights of every other user and no
-/// access list names it.
+/// Whether another group would change who may use `from`: not where the group
+/// has the rights of every other user and no access list names it.
 bool group_matters(const NameFacts &from) {
   return ((from.mode >> 3) & 7) != (from.mode & 7) || !access_list_of(from).empty();
 }
 
-/// Gives `fd` the group of `from` where this user may; else fails where the
-/// group matters.
+/// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group matters.
 Carry carry_owner(int fd, const NameFacts &from) {
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
+  if (fstat(fd, &info) != 0)
     return lost(Carry::Part::owner);
-  }
-  if (info.st_uid == from.owner && info.st_gid == from.group) {
+  if (info.st_uid == from.owner && info.st_gid == from.group)
     return {};
-  }
   if (geteuid() == 0) {
     return retried([&] { return fchown(fd, from.owner, from.group); }) == 0 ? Carry{}
                                                                             : lost(Carry::Part::owner);
@@ -263,46 +234,38 @@ Carry carry_owner(int fd, const NameFacts &from) {
 /// A part the new file was given and yet does not have as given.
 Carry widened(Carry::Part part) { return {part, 0, ""}; }
 
-/// What the new file open as `fd` really got, held to `from`: a mount may
-/// widen a mode, ignore a change or add an access list of its own.
+/// What the new file really got, held to `from`: a mount may widen a mode,
+/// ignore a change or add an access list of its own.
 Carry verified(int fd, const NameFacts &from) {
   struct stat info {};
   std::string list;
-  if (fstat(fd, &info) != 0) {
+  if (fstat(fd, &info) != 0)
     return lost(Carry::Part::permissions);
-  }
-  if ((info.st_mode & 0777 & ~from.mode) != 0) {
+  if ((info.st_mode & 0777 & ~from.mode) != 0)
     return widened(Carry::Part::permissions);
-  }
-  if (info.st_uid != from.owner && geteuid() == 0) {
+  if (info.st_uid != from.owner && geteuid() == 0)
     return widened(Carry::Part::owner);
-  }
-  if (info.st_gid != from.group && group_matters(from)) {
+  if (info.st_gid != from.group && group_matters(from))
     return widened(Carry::Part::group);
-  }
   const int err = sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
-  if (err != 0 && err != ENODATA && err != ENOTSUP) {
+  if (err != 0 && err != ENODATA && err != ENOTSUP)
     return {Carry::Part::access_list, err, ""};
-  }
   return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
 } // namespace
 
 int prepare_process() {
-  for (int fd = 0; fd <= kStderr; ++fd) {
-    if (const int err = hold_if_closed(fd); err != 0) {
+  for (int fd = 0; fd <= kStderr; ++fd)
+    if (const int err = hold_if_closed(fd); err != 0)
       return err;
-    }
-  }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   install_stops();
   return 0;
 }
 
-/// Apart from open_for_reading, which each lookup calls: a loop there costs
-/// every lookup more than the retry it makes.
+/// Apart from open_for_reading, which each lookup calls: a loop there costs more than the retry.
 [[gnu::noinline, gnu::cold]] int opened_again(const char *path, int flags) {
   return retried([&] { return open(path, flags); });
 }
@@ -310,9 +273,8 @@ int prepare_process() {
 int open_for_reading(const char *path, bool no_wait, int &fd) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (no_wait ? O_NONBLOCK : 0);
   fd = open(path, flags);
-  if (fd < 0 && errno == EINTR) {
+  if (fd < 0 && errno == EINTR)
     fd = opened_again(path, flags);
-  }
   return fd < 0 ? errno : 0;
 }
 
@@ -345,41 +307,34 @@ NameFacts examine_name(const char *path) {
 
 namespace {
 
-/// Gives `fd` what it may carry over of `from`, the file it replaces, or with
-/// nothing to replace the permissions a new file gets here.
+/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's permissions.
 Carry carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
   if (replaces) {
-    if (Carry owner = carry_owner(fd, from); owner.part != Carry::Part::none) {
+    if (Carry owner = carry_owner(fd, from); owner.part != Carry::Part::none)
       return owner;
-    }
   }
   // Before the access list, whose mask the permission bits would set otherwise.
-  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0) {
+  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0)
     return lost(Carry::Part::permissions);
-  }
   // A folder's default access list, which the new file took, where the old one had none.
   if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
-      errno != ENOTSUP) {
+      errno != ENOTSUP)
     return lost(Carry::Part::access_list);
-  }
   for (const auto &attribute : from.attributes) { // none but a regular file's
     const std::string &name = attribute.first;
     const std::string &value = attribute.second;
-    if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0) {
+    if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
       return name == kAccessList ? lost(Carry::Part::access_list) : lost(Carry::Part::attribute, name);
-    }
   }
   return replaces ? verified(fd, from) : Carry{};
 }
 
-/// Whether the file system can hold no file without a name, as `err` says.
 bool no_unnamed_files(int err) {
   return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
 
-/// A file with no name in the working folder, or -1 and errno; where one can
-/// be made, /proc must be there to name it.
+/// A file with no name in the working folder, or -1 and errno; /proc must be there to name it.
 int unnamed_file() {
   const int fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
   struct stat linked {
@@ -393,21 +348,19 @@ int unnamed_file() {
   return fd;
 }
 
-/// Tries names for the new file until `make(name)`, which returns 0 or the
-/// error code, finds one not taken. Sets `path` and returns 0, or the error.
+/// Tries names until `make(name)`, which returns 0 or the error code, finds one
+/// not taken. Sets `path` and returns 0, or the error.
 template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
   int err = EEXIST;
   for (int n = 0; n < 100 && err == EEXIST; ++n) {
     path = new_file_name(target);
     err = named_while_held(path.c_str(), [&] { return make(path.c_str()); });
   }
-  if (err != 0) {
+  if (err != 0)
     path.clear();
-  }
   return err;
 }
 
-/// Gives the unnamed file open as `fd` a free name beside `target`, set in `path`.
 int named(int fd, const char *target, std::string &path) {
   const ProcName unnamed(fd);
   return first_free_name(target, path, [&](const char *name) {
@@ -419,9 +372,8 @@ int named(int fd, const char *target, std::string &path) {
 
 int sync_working_folder() {
   const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) {
+  if (folder < 0)
     return errno;
-  }
   const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
   close(folder);
   return err;
@@ -432,9 +384,8 @@ int sync_working_folder() {
 int NewFile::make(const char *target) {
   target_ = target;
   fd_ = unnamed_file();
-  if (fd_ >= 0 || !no_unnamed_files(errno)) {
+  if (fd_ >= 0 || !no_unnamed_files(errno))
     return fd_ >= 0 ? 0 : errno;
-  }
   return first_free_name(target, path_, [this](const char *path) {
     fd_ = retried([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
     return fd_ < 0 ? errno : 0;
@@ -445,24 +396,18 @@ int NewFile::make(const char *target) {
 int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {
-  if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none) {
+  if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)
     return {Step::carry, carried.err, carried};
-  }
-  if (retried([this] { return fsync(fd_); }) != 0) {
+  if (retried([this] { return fsync(fd_); }) != 0)
     return {Step::write, errno};
-  }
-  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0) {
+  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
     return {Step::name, err};
-  }
-  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) { // it may report a lost write
+  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) // it may report a lost write
     return {Step::write, err};
-  }
-  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0) {
+  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
     return {Step::move_aside, err};
-  }
-  if (const int err = replace_file(path_.c_str(), target); err != 0) {
+  if (const int err = replace_file(path_.c_str(), target); err != 0)
     return {Step::replace, err};
-  }
   armed = 0; // a stop from now on removes nothing: the name is gone
   path_.clear();
   // Else a loss of power could bring back what stood there before.
@@ -471,12 +416,10 @@ NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, cons
 }
 
 int NewFile::abandon() noexcept {
-  if (fd_ >= 0) {
+  if (fd_ >= 0)
     close(std::exchange(fd_, -1)); // what it holds is dropped
-  }
-  if (path_.empty()) {
+  if (path_.empty())
     return 0;
-  }
   const int err = retried([this] { return unlink(path_.c_str()); }) == 0 || errno == ENOENT ? 0 : errno;
   armed = 0;
   path_.clear();
@@ -494,24 +437,20 @@ Look look(const char *path) { return look_at(AT_FDCWD, path, 0); }
 long read_some(int fd, char *data, std::size_t size) {
   for (;;) {
     const ssize_t got = read(fd, data, size);
-    if (got >= 0) {
+    if (got >= 0)
       return static_cast<long>(got);
-    }
-    if (errno != EINTR && !waited(fd, POLLIN)) {
+    if (errno != EINTR && !waited(fd, POLLIN))
       return -errno;
-    }
   }
 }
 
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno != EINTR && !waited(fd, POLLOUT)) {
+    if (put < 0 && errno != EINTR && !waited(fd, POLLOUT))
       return errno;
-    }
-    if (put == 0) {
+    if (put == 0)
       return EIO; // no progress and no reason: retrying could spin forever
-    }
     bytes.remove_prefix(put > 0 ? static_cast<std::size_t>(put) : 0);
   }
   return 0;
@@ -529,11 +468,9 @@ int error_code_of(const std::error_code &failed) { return failed.value(); }
 bool is_missing(int err) { return err == ENOENT; }
 
 bool lies_with_the_system(int err) {
-  for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG}) {
-    if (err == file) {
+  for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG})
+    if (err == file)
       return false; // a cause that lies with the file
-    }
-  }
   return true;
 }
 

@@ -50,13 +50,11 @@ bool has_no_handle(int fd) {
 }
 
 int hold_if_closed(int fd) {
-  if (!has_no_handle(fd)) {
+  if (!has_no_handle(fd))
     return 0;
-  }
   const int stand_in = fresh([] { return _open("NUL", _O_RDONLY | _O_BINARY | _O_NOINHERIT); });
-  if (stand_in < 0) {
+  if (stand_in < 0)
     return crt_failure();
-  }
   if (stand_in != fd) {
     const int moved = fresh([&] { return _dup2(stand_in, fd); });
     const int err = moved != 0 ? crt_failure() : 0;
@@ -103,9 +101,8 @@ Look look_of(HANDLE handle) {
       GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
       (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
       GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0 ||
-      GetFileSizeEx(handle, &size) == 0) {
+      GetFileSizeEx(handle, &size) == 0)
     return found;
-  }
   std::uint64_t halves[2];
   std::memcpy(halves, id.FileId.Identifier, sizeof halves);
   const std::int64_t ticks = basic.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
@@ -139,12 +136,10 @@ unsigned chunk(std::size_t size) { return static_cast<unsigned>(size < INT_MAX ?
 
 int write_some(int fd, std::string_view &bytes) {
   const int put = fresh([&] { return _write(fd, bytes.data(), chunk(bytes.size())); });
-  if (put < 0) {
+  if (put < 0)
     return crt_failure();
-  }
-  if (put == 0) {
+  if (put == 0)
     return ERROR_WRITE_FAULT; // no progress and no reason: retrying could spin forever
-  }
   bytes.remove_prefix(static_cast<std::size_t>(put));
   return 0;
 }
@@ -194,21 +189,18 @@ long read_typed(char *data, std::size_t size) {
   static bool ended = false;
   std::wstring wide(size / 3, L'\0'); // three bytes of UTF-8 at most for each
   DWORD got = 0;
-  if (ended || wide.empty()) {
+  if (ended || wide.empty())
     return 0;
-  }
   if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &got,
-                   nullptr) == 0) {
+                   nullptr) == 0)
     return -static_cast<long>(GetLastError());
-  }
   wide.resize(got);
   if (const std::size_t stop = wide.find(L'\x1a'); stop != std::wstring::npos) {
     wide.resize(stop);
     ended = true;
   }
-  for (std::size_t cr = wide.find(L"\r\n"); cr != std::wstring::npos; cr = wide.find(L"\r\n", cr)) {
+  for (std::size_t cr = wide.find(L"\r\n"); cr != std::wstring::npos; cr = wide.find(L"\r\n", cr))
     wide.erase(cr, 1);
-  }
   const std::string text = utf8_of(wide.data(), static_cast<int>(wide.size()));
   std::memcpy(data, text.data(), text.size());
   return static_cast<long>(text.size());
@@ -226,11 +218,9 @@ HANDLE console_input() {
 } // namespace
 
 int prepare_process() {
-  for (int fd = 0; fd <= kStderr; ++fd) {
-    if (const int err = hold_if_closed(fd); err != 0) {
+  for (int fd = 0; fd <= kStderr; ++fd)
+    if (const int err = hold_if_closed(fd); err != 0)
       return err;
-    }
-  }
   // Standard error stays in text mode: its lines end in CR LF, as standard output's do.
   DWORD mode = 0;
   if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0) {
@@ -271,9 +261,8 @@ namespace {
 
 /// Makes the new file `path`, marked to vanish when its handle closes.
 int create_named(const char *path, int &fd) {
-  if (std::strlen(path) >= sizeof removed_on_stop) {
+  if (std::strlen(path) >= sizeof removed_on_stop)
     return ERROR_FILENAME_EXCED_RANGE;
-  }
   AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
   const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -314,9 +303,8 @@ int NewFile::make(const char *target) {
     path_ = new_file_name(target);
     err = create_named(path_.c_str(), fd_);
   }
-  if (err != 0) {
+  if (err != 0)
     path_.clear();
-  }
   return err;
 }
 
@@ -326,33 +314,26 @@ int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 /// A new file takes its folder's permissions: nothing is carried over. The
 /// renames are written through, so the folder needs no sync.
 NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const char *backup) {
-  if (fresh([this] { return _commit(fd_); }) != 0) {
+  if (fresh([this] { return _commit(fd_); }) != 0)
     return {Step::write, crt_failure()};
-  }
-  if (!set_vanishing(handle_of(fd_), false)) { // it stays once its handle closes
+  if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes
     return {Step::write, static_cast<int>(GetLastError())};
-  }
-  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) {
+  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0)
     return {Step::write, err};
-  }
-  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0) {
+  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
     return {Step::move_aside, err, {}, held_open(err)};
-  }
-  if (const int err = replace_file(path_.c_str(), target); err != 0) {
+  if (const int err = replace_file(path_.c_str(), target); err != 0)
     return {Step::replace, err, {}, held_open(err)};
-  }
   disarm(); // a stop from now on removes nothing: the name is gone
   path_.clear();
   return {};
 }
 
 int NewFile::abandon() noexcept {
-  if (fd_ >= 0) {
+  if (fd_ >= 0)
     _close(std::exchange(fd_, -1)); // the file vanishes with its handle
-  }
-  if (path_.empty()) {
+  if (path_.empty())
     return 0;
-  }
   const int err = fresh([this] { return _unlink(path_.c_str()); }) == 0 ? 0 : crt_failure();
   disarm();
   path_.clear();
@@ -381,22 +362,19 @@ Look look(const char *path) {
 }
 
 long read_some(int fd, char *data, std::size_t size) {
-  if (fd == kStdin && is_terminal(kStdin)) {
+  if (fd == kStdin && is_terminal(kStdin))
     return read_typed(data, size);
-  }
   const int got = fresh([&] { return _read(fd, data, chunk(size)); });
-  if (got >= 0) {
+  if (got >= 0)
     return got;
-  }
   // A pipe whose writer has gone is the end of the input, as on POSIX.
   return _doserrno == ERROR_BROKEN_PIPE ? 0 : -static_cast<long>(crt_failure());
 }
 
 int write_all(int fd, std::string_view bytes) {
   int err = 0;
-  while (!bytes.empty() && err == 0) {
+  while (!bytes.empty() && err == 0)
     err = write_some(fd, bytes);
-  }
   return err;
 }
 
@@ -411,12 +389,10 @@ bool is_terminal(int fd) {
 }
 
 std::string describe_error(int err) {
-  if (err == from_errno(EISDIR)) {
+  if (err == from_errno(EISDIR))
     return "a folder"; // which Windows refuses as a denied access, with no word of its own
-  }
-  if (err >= kFromErrno) {
+  if (err >= kFromErrno)
     return std::strerror(err - kFromErrno);
-  }
   wchar_t *text = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -424,17 +400,15 @@ std::string describe_error(int err) {
   std::string described = size > 0 ? utf8_of(text, static_cast<int>(size)) : "";
   LocalFree(text);
   while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
-                                described.back() == ' ' || described.back() == '.')) {
+                                described.back() == ' ' || described.back() == '.'))
     described.pop_back(); // one line, and no full stop before what follows it
-  }
   return described.empty() ? "error " + std::to_string(err) : described;
 }
 
 /// The C runtime's words where the system has its own: the system's.
 int error_code_of(const std::error_code &failed) {
-  if (failed.category() != std::generic_category()) {
+  if (failed.category() != std::generic_category())
     return failed.value();
-  }
   const int err = failed.value();
   return err == ENOENT    ? ERROR_FILE_NOT_FOUND
          : err == EACCES  ? ERROR_ACCESS_DENIED
@@ -450,19 +424,16 @@ bool lies_with_the_system(int err) {
   for (const long file : std::initializer_list<long>{
            0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
            ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
-           ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR}) {
-    if (err == file) {
+           ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR})
+    if (err == file)
       return false; // a cause that lies with the file
-    }
-  }
   return true;
 }
 
 std::string native_path(std::string_view path) {
   std::string native(path);
-  for (char &c : native) {
+  for (char &c : native)
     c = c == '/' ? '\\' : c;
-  }
   return native;
 }
 
@@ -475,16 +446,14 @@ bool same_name(std::string_view a, std::string_view b) {
 std::vector<std::string> arguments(int argc, const char *const *argv) {
   int count = 0;
   wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) {
+  if (wide == nullptr)
     return {argv + (argc > 0 ? 1 : 0), argv + argc}; // the system's own reading, in its code page
-  }
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
     args.push_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
     if (!args.back().empty() &&
-        args.back().back() == '"') { // cmd ends a quoted folder with \", which keeps the quote
+        args.back().back() == '"') // cmd ends a quoted folder with \", which keeps the quote
       args.back().pop_back();
-    }
   }
   LocalFree(wide);
   return args;
@@ -505,17 +474,15 @@ ConsoleFacts console_facts() {
 }
 
 void drop_console_input() {
-  if (console_input() != INVALID_HANDLE_VALUE) {
+  if (console_input() != INVALID_HANDLE_VALUE)
     FlushConsoleInputBuffer(console_input());
-  }
 }
 
 long read_console_input(char *data, std::size_t size) {
   DWORD got = 0;
   if (console_input() == INVALID_HANDLE_VALUE ||
-      ReadConsoleA(console_input(), data, static_cast<DWORD>(size), &got, nullptr) == 0) {
+      ReadConsoleA(console_input(), data, static_cast<DWORD>(size), &got, nullptr) == 0)
     return -1;
-  }
   return static_cast<long>(got);
 }
 

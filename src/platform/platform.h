@@ -24,24 +24,20 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-/// Makes the process safe however it was started: a closed standard descriptor
-/// is held by a stand-in, and a write to a pipe whose reader has gone, or past
-/// the file-size limit, fails instead of ending the process. Returns 0, or the
-/// error code of a stand-in that could not be made: the process must then end.
+/// Holds a closed standard descriptor by a stand-in; a write to a pipe with no
+/// reader, or past the file-size limit, then fails instead of ending the
+/// process. Returns 0, or the error code of a stand-in that could not be made.
 int prepare_process();
 
-/// Opens `path` for reading as bytes, not inherited by child processes; with
-/// `no_wait`, at once even for a FIFO with no writer. Returns 0 and sets `fd`,
-/// or the error code; a directory fails here or at its first read.
+/// Opens `path` to read its bytes; with `no_wait`, at once even for a FIFO
+/// with no writer. Returns 0 and sets `fd`, or the error code.
 int open_for_reading(const char *path, bool no_wait, int &fd);
 
 /// What stands at a name, looked at without following a link there.
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
   Kind kind = Kind::missing;
-  /// Why it may not be replaced, where the system says why: a directory, or
-  /// a failure to look at it or to read its attributes.
-  int err = 0;
+  int err = 0;              ///< why it may not be replaced, where the system says why
   bool read_only = false;   ///< a regular file with no write permission for its owner: refused for every user
   bool others = false;      ///< a regular file of another user, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
@@ -49,8 +45,7 @@ struct NameFacts {
   std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
   std::uint32_t owner = 0;  ///< its owner and group, where the platform has them
   std::uint32_t group = 0;
-  /// Its extended attributes, the access list among them, where the platform
-  /// has them; not those the system sets itself.
+  /// Its extended attributes (the access list among them) but those the system sets itself.
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 NameFacts examine_name(const char *path);
@@ -63,8 +58,7 @@ struct Carry {
   std::string attribute; ///< the attribute's name, for Part::attribute
 };
 
-/// "TARGET.RANDOM.part": a name for a new file beside `target` that no other
-/// program can plant ahead of the run.
+/// "TARGET.RANDOM.part": a name beside `target` that no other program can plant ahead of the run.
 inline std::string new_file_name(const char *target) {
   std::uint64_t random = 0;
   try {
@@ -75,33 +69,28 @@ inline std::string new_file_name(const char *target) {
   }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = std::string(target) + ".";
-  for (int i = 0; i < 16; ++i, random >>= 4) {
+  for (int i = 0; i < 16; ++i, random >>= 4)
     name += kDigits[random & 15];
-  }
   return name + ".part";
 }
 
 /// The run's new file in the working folder: open to this user alone, made
-/// exclusively, and put in the place of its target only when whole. Where the
-/// file system can, it has no name until then; else it is new_file_name(),
-/// and a stop that would end the process (a signal whose default ends it, not
-/// one ignored or handled when the process started; on Windows a console
-/// event that ends it, or the closing of its handle) removes it first.
+/// exclusively, put in its target's place only when whole. Where the file
+/// system can, it has no name until then; else a stop that would end the
+/// process (a default-fatal signal; on Windows a console event or the closing
+/// of its handle) removes it first.
 class NewFile {
 public:
   /// The step of commit() that failed.
   enum class Step { none, carry, write, name, move_aside, replace, sync_folder };
   struct Failure {
-    Failure(Step at = Step::none, int code = 0, Carry part = {}, bool held = false)
-        : step(at), err(code), carried(std::move(part)), held_open(held) {}
-    Step step;
-    int err;
-    Carry carried;  ///< for Step::carry
-    bool held_open; ///< a replacement refused as Windows refuses a file another program holds open
+    Step step = Step::none;
+    int err = 0;
+    Carry carried{};        ///< for Step::carry
+    bool held_open = false; ///< refused as Windows refuses a file another program holds open
   };
 
   NewFile() = default;
-  /// Abandons a file that was not put in place.
   ~NewFile() { abandon(); }
   NewFile(const NewFile &) = delete;
   NewFile &operator=(const NewFile &) = delete;
@@ -109,17 +98,13 @@ public:
   /// Makes the file, to take the place of `target`. Returns 0 or the error code.
   int make(const char *target);
   int write(std::string_view bytes);
-  /// Gives the file what the platform keeps of `from`, what stands at
-  /// `target` (permission bits, access list, extended attributes, the group
-  /// where this user may set it, for the superuser the owner), never leaving
-  /// it open to more users than `from` and looking at what it really got;
-  /// syncs it; moves `target` to `backup` unless that is null; renames the
-  /// file over `target`, never writing through it, and syncs the folder.
+  /// Gives the file what the platform keeps of `from`, what stands at `target`
+  /// (mode, access list, attributes, group, for the superuser the owner),
+  /// never open to more users than `from`; syncs it; moves `target` to
+  /// `backup` unless that is null; renames the file over `target` and syncs the folder.
   Failure commit(const NameFacts &from, const char *target, const char *backup);
-  /// Closes and removes the file if it was not put in place. Returns 0 or the
-  /// error code of a removal that failed.
+  /// Closes and removes the file if it was not put in place. Returns 0 or the error code.
   int abandon() noexcept;
-  /// The file's name, while it has one.
   const std::string &name() const { return path_; }
 
 private:
@@ -131,31 +116,28 @@ private:
 /// Renames `from` to `to`, which it replaces. Returns 0 or the error code.
 int replace_file(const char *from, const char *to);
 
-/// Whether the Windows console event with this code ends the run, removing its
-/// new file: Ctrl-C (0), Ctrl-Break (1), a closed window (2), a logoff (5) or
-/// a shutdown (6). Here, so that every build's tests check it.
+/// Whether a Windows console event ends the run: Ctrl-C (0), Ctrl-Break (1), a
+/// closed window (2), a logoff (5) or a shutdown (6). Here, so that every build tests it.
 constexpr bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
 
-/// A file as the file system holds it now, past any cache: the device and
-/// index that tell two names of one file, a regular file's size and time.
+/// A file as the file system holds it now, past any cache: its device and
+/// index, and a regular file's size and time.
 struct Look {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
   std::int64_t size = 0;
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
-  bool file = false;    ///< a file or a FIFO: device and index tell it
-  bool regular = false; ///< a regular file: its size and time are known
-  int err = 0;          ///< why the look failed, where the system failed: never "nothing there"
+  bool file = false; ///< a file or a FIFO: device and index tell it
+  int err = 0;       ///< why the look failed, where the system failed: never "nothing there"
 
-  /// Whether both looks found one file.
   bool same_file(const Look &other) const {
     return file && other.file && device == other.device && index == other.index;
   }
   /// Whether both found the same: one file of one size and time, or nothing.
   bool operator==(const Look &other) const {
-    return file == other.file && regular == other.regular && device == other.device && index == other.index &&
-           size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+    return file == other.file && device == other.device && index == other.index && size == other.size &&
+           seconds == other.seconds && nanoseconds == other.nanoseconds;
   }
   bool operator!=(const Look &other) const { return !(*this == other); }
 };
@@ -163,27 +145,23 @@ Look look(int fd);
 /// The same through `path`, following links; nothing when it leads nowhere.
 Look look(const char *path);
 
-/// Reads up to `size` bytes, retrying an interrupted call and waiting on a
-/// standard descriptor handed out non-blocking. Returns the count (0 at the
-/// end) or minus the error code.
+/// Reads up to `size` bytes, retrying an interrupted call and waiting on a non-blocking
+/// standard descriptor. Returns the count (0 at the end) or minus the error code.
 long read_some(int fd, char *data, std::size_t size);
 /// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
 int write_all(int fd, std::string_view bytes);
 
-/// Closes `fd`. Returns 0 or the error code, which may report a lost write.
+/// Returns 0 or the error code, which may report a lost write.
 int close_descriptor(int fd);
 
-/// True when `fd` is a terminal, where a person can answer again.
 bool is_terminal(int fd);
 
-/// The system's description of an error code, in its own words.
 std::string describe_error(int err);
-/// The platform's error code for an error of the standard library's.
 int error_code_of(const std::error_code &failed);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
-/// Whether `err` lies with the system (too many open files, no memory, a
-/// failing disk) rather than with a file: missing, forbidden, held or of the wrong kind.
+/// Whether `err` lies with the system (too many open files, no memory, a failing
+/// disk) rather than with a file: missing, forbidden, held or of the wrong kind.
 bool lies_with_the_system(int err);
 
 /// `path`, written with "/" between its parts, as this platform writes it.
@@ -191,8 +169,7 @@ std::string native_path(std::string_view path);
 /// Whether two file names are one here: on Windows, whatever their case.
 bool same_name(std::string_view a, std::string_view b);
 
-/// The command-line arguments after the tool's name, in UTF-8: on Windows
-/// read again as wide characters, so a name in any script comes through.
+/// The arguments after the tool's name, in UTF-8 (on Windows, read as wide characters).
 std::vector<std::string> arguments(int argc, const char *const *argv);
 
 /// The words that differ here: the help's switches and manual, the end of the answers.
@@ -210,15 +187,13 @@ struct ConsoleFacts {
 };
 ConsoleFacts console_facts();
 
-/// Drops what was typed into the console window itself and not yet read, or
-/// reads it: not standard input, which may have ended or be a file. The read
-/// returns the count of bytes, or -1 when there is no console.
+/// Drops or reads what was typed into the console window itself, not standard
+/// input; the read returns the count of bytes, or -1 when there is no console.
 void drop_console_input();
 long read_console_input(char *data, std::size_t size);
 
-/// Whether an argument asks for help in this platform's own spelling besides
-/// --help (/? on Windows), and whether it is written as an option ("-", and on
-/// Windows "/").
+/// Whether an argument is the platform's own help switch (/? on Windows), and
+/// whether it is an option ("-", and on Windows "/").
 bool is_native_help_switch(std::string_view arg);
 bool is_option(std::string_view arg);
 

@@ -25,11 +25,9 @@ unsigned char rarity(char c) { return kRarity[static_cast<unsigned char>(c)]; }
 } // namespace
 
 KeyFinder::KeyFinder(std::string_view key) : key_(key), last_(key.empty() ? 0 : key.size() - 1) {
-  for (std::size_t i = 0; i < last_; ++i) {
-    if (rarity(key[i]) >= rarity(key[rare_])) {
+  for (std::size_t i = 0; i < last_; ++i)
+    if (rarity(key[i]) >= rarity(key[rare_]))
       rare_ = i; // the last of the rarest, nearest the part that tells lines apart
-    }
-  }
 }
 
 bool KeyFinder::matches_at(std::string_view text, std::size_t at) const {
@@ -38,12 +36,10 @@ bool KeyFinder::matches_at(std::string_view text, std::size_t at) const {
 }
 
 std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
-  if (key_.empty()) {
+  if (key_.empty())
     return from <= text.size() ? from : std::string_view::npos;
-  }
-  if (text.size() < key_.size()) {
+  if (text.size() < key_.size())
     return std::string_view::npos;
-  }
   const std::size_t last_start = text.size() - key_.size();
   const Bytes rare = byte_scan::repeat(key_[rare_]);
   const Bytes last = byte_scan::repeat(key_[last_]);
@@ -64,18 +60,14 @@ std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
     const std::array<Bytes, 4> found = {candidates(at), candidates(at + kWidth), candidates(at + 2 * kWidth),
                                         candidates(at + 3 * kWidth)};
     if (byte_scan::mask(found[0] | found[1] | found[2] | found[3]) != 0) {
-      for (std::size_t k = 0; k < found.size(); ++k) {
-        if (matches(at + k * kWidth, found[k])) {
+      for (std::size_t k = 0; k < found.size(); ++k)
+        if (matches(at + k * kWidth, found[k]))
           return hit;
-        }
-      }
     }
   }
-  for (; at <= last_start; at += kWidth) { // the last vector may reach into the bytes after the text
-    if (matches(at, candidates(at))) {
+  for (; at <= last_start; at += kWidth) // the last vector may reach into the bytes after the text
+    if (matches(at, candidates(at)))
       return hit <= last_start ? hit : std::string_view::npos;
-    }
-  }
   return std::string_view::npos;
 }
 

@@ -18,11 +18,10 @@ void find_unended_line(LineReader &file, TableStatus &status) {
     const std::string_view block = file.pending();
     breaks += breaks_in(block);
     const std::size_t last = block.rfind('\n');
-    if (last != std::string_view::npos) {
+    if (last != std::string_view::npos)
       tail.assign(block.substr(last + 1));
-    } else if (tail.size() <= kMaxLine) { // a longer line is refused by the first lookup that reaches it
+    else if (tail.size() <= kMaxLine) // a longer line is refused by the first lookup that reaches it
       tail.append(block.substr(0, kMaxLine + 1 - tail.size()));
-    }
     file.skip_bytes(block.size());
   } while (file.read_more());
   status.unended_line = tail.empty() ? 0 : breaks + 1;
@@ -64,9 +63,8 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
   for (const ReferenceTable &table : reference_tables) {
     TableStatus &status = statuses.of(table);
     check_table(table.path, status);
-    if (status.unreadable.lies_with_the_system()) {
+    if (status.unreadable.lies_with_the_system())
       throw Fatal(message::cannot("read", table.path, status.unreadable));
-    }
     if (status.unreadable.failed() && !no_folder) {
       message::print_warning(
           err, message::shown(table.path) + ": " + status.unreadable.text() +
