@@ -31,8 +31,7 @@ void must(bool holds) {
 int table_of(std::string_view line) {
   const char *const triggers[] = {"func_call", "handler ", "push_event\t//", "fetch_i\t//"};
   for (int i = 0; i < 4; ++i)
-    if (line.find(triggers[i]) != std::string_view::npos)
-      return i;
+    if (line.find(triggers[i]) != std::string_view::npos) return i;
   return -1;
 }
 
@@ -62,10 +61,8 @@ Floor floor_of(const std::filesystem::path &dir, bool progress) {
   std::getline(in, line); // the first line is copied, never looked up
   while (std::getline(in, line)) {
     const int table = table_of(line);
-    if (table >= 0)
-      floor.lookups.push_back(table);
-    if (table >= 2)
-      std::getline(in, line);
+    if (table >= 0) floor.lookups.push_back(table);
+    if (table >= 2) std::getline(in, line);
   }
   return floor;
 }
@@ -92,8 +89,7 @@ void run_floor(const Floor &floor, const std::filesystem::path &dir) {
     const int fd = open(kTables[table], O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     must(fd >= 0);
     ssize_t got = 0;
-    while ((got = read(fd, block.data(), block.size())) > 0) {
-    }
+    while ((got = read(fd, block.data(), block.size())) > 0) {}
     must(got == 0 && close(fd) == 0);
   }
 }

@@ -39,22 +39,18 @@ struct Sample {
 template <typename Child> Sample run_once(const fs::path &dir, Child child) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
-  if (pid < 0)
-    fail("fork");
+  if (pid < 0) fail("fork");
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0)
-      _exit(127);
+    if (chdir(dir.c_str()) != 0) _exit(127);
     const int in = open("answers.txt", O_RDONLY);
     const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0)
-      _exit(127);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
     child();
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) < 0)
-    fail("wait4");
+  if (wait4(pid, &status, 0, &usage) < 0) fail("wait4");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "a run failed in %s\n", dir.c_str());

@@ -30,36 +30,25 @@ void write_tables(const Workload &w, const std::filesystem::path &vars) {
   for (int i = 0; i < w.functions; ++i)
     function << function_line(i, 0x100U + static_cast<unsigned>(i)) << "\r\n";
   std::ofstream handler(vars / "handler.txt", std::ios::binary);
-  for (int i = 0; i < w.handlers; ++i)
-    handler << handler_line(i, static_cast<unsigned>(i)) << "\r\n";
+  for (int i = 0; i < w.handlers; ++i) handler << handler_line(i, static_cast<unsigned>(i)) << "\r\n";
   std::ofstream event(vars / "push_event.txt", std::ios::binary);
-  for (int i = 0; i < w.events; ++i)
-    event << event_line(i) << "\r\n\tpush_int\t" << 1000 + i << "\r\n";
+  for (int i = 0; i < w.events; ++i) event << event_line(i) << "\r\n\tpush_int\t" << 1000 + i << "\r\n";
   std::ofstream id(vars / "fetch_id.txt", std::ios::binary);
-  for (int i = 0; i < w.ids; ++i)
-    id << id_line(i) << "\r\n\tpush_int\t" << 5000 + i << "\r\n";
+  for (int i = 0; i < w.ids; ++i) id << id_line(i) << "\r\n\tpush_int\t" << 5000 + i << "\r\n";
 }
 
 /// An ordinary line: label and string entries, operands and plain instructions.
 std::string plain_line(std::mt19937 &random, long index) {
   const long n = index % 5000;
   switch (random() % 8) {
-  case 0:
-    return "L" + std::to_string(n);
-  case 1:
-    return "S" + std::to_string(n) + ".Text of string " + std::to_string(n);
-  case 2:
-    return "\tjump L" + std::to_string(n);
-  case 3:
-    return "\tbranch_false\tL" + std::to_string(n);
-  case 4:
-    return "\tpush_string\tS" + std::to_string(n);
-  case 5:
-    return "\tpush_int\t" + std::to_string(n);
-  case 6:
-    return "\tadd";
-  default:
-    return "\tcall_local\t" + std::to_string(n);
+  case 0: return "L" + std::to_string(n);
+  case 1: return "S" + std::to_string(n) + ".Text of string " + std::to_string(n);
+  case 2: return "\tjump L" + std::to_string(n);
+  case 3: return "\tbranch_false\tL" + std::to_string(n);
+  case 4: return "\tpush_string\tS" + std::to_string(n);
+  case 5: return "\tpush_int\t" + std::to_string(n);
+  case 6: return "\tadd";
+  default: return "\tcall_local\t" + std::to_string(n);
   }
 }
 

@@ -56,8 +56,7 @@ std::vector<std::string> split(std::string_view rest) {
   for (;;) {
     const std::size_t cut = rest.find("\xff\xfe");
     pieces.emplace_back(rest.substr(0, cut));
-    if (cut == std::string_view::npos)
-      break;
+    if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 2);
   }
   pieces.resize(std::max<std::size_t>(pieces.size(), 6));
@@ -73,8 +72,7 @@ std::string read_file(const fs::path &path) {
 /// bytes before it: what follows crosses a block boundary near its start.
 std::string filler(unsigned shift) {
   std::string lines = std::string(std::size_t{12} * shift, 'F') + "\r\n";
-  while (lines.size() + 99 <= 65536 - 90)
-    lines += std::string(97, 'F') + "\r\n";
+  while (lines.size() + 99 <= 65536 - 90) lines += std::string(97, 'F') + "\r\n";
   return lines;
 }
 
@@ -100,23 +98,20 @@ void enter_scratch_folder() {
     });
     entered = true;
   }
-  for (const char *name : {"ai.obj", "ai_fixed.obj", "vars"})
-    fs::remove_all(name);
+  for (const char *name : {"ai.obj", "ai_fixed.obj", "vars"}) fs::remove_all(name);
   fs::create_directory("vars");
 }
 
 bool new_file_left() {
   for (const auto &entry : fs::directory_iterator("."))
-    if (entry.path().filename().string().rfind("ai_fixed.obj.", 0) == 0)
-      return true;
+    if (entry.path().filename().string().rfind("ai_fixed.obj.", 0) == 0) return true;
   return false;
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
@@ -124,8 +119,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 /// order, any of them cut short only by an error. Returns the prompts shown.
 int check_screen(const std::string &out) {
   const std::string banner = std::string("Tarvello v") + TARVELLO_VERSION + "\n";
-  if (out.empty())
-    return 0;
+  if (out.empty()) return 0;
   require(out.rfind(banner, 0) == 0, "stdout starts with the banner");
   std::size_t at = out.find("\n\n") + 2;
   int prompts = 0;
@@ -202,8 +196,7 @@ void require_same(const Reported &seen, const tarvello::plain::LineNumbers &plai
 void check_against_plain(const tarvello::plain::Inputs &inputs, int status, const std::string &err) {
   const tarvello::plain::Outcome plain = tarvello::plain::run(inputs);
   require(status == plain.status, "the exit status is the plain model's");
-  if (status != 0)
-    return;
+  if (status != 0) return;
   require(read_file("ai_fixed.obj") == plain.fixed, "ai_fixed.obj is the plain model's to the byte");
   const std::string warning = "tarvello: warning: ";
   for (std::size_t t = 0; t < 4; ++t) {
@@ -226,18 +219,15 @@ void check_against_plain(const tarvello::plain::Inputs &inputs, int status, cons
 // The fuzzer calls this by its fixed name.
 // NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size < 2)
-    return -1;
+  if (size < 2) return -1;
   enter_scratch_folder();
   const unsigned listing_kind = data[0];
   std::vector<std::string> pieces = split({reinterpret_cast<const char *>(data) + 2, size - 2});
   for (std::size_t i = 1; i < 6; ++i)
-    if ((listing_kind & (i == 1 ? 16U : 32U)) != 0)
-      pieces[i] = filler(listing_kind >> 6) + pieces[i];
+    if ((listing_kind & (i == 1 ? 16U : 32U)) != 0) pieces[i] = filler(listing_kind >> 6) + pieces[i];
   place("ai.obj", pieces[1], (listing_kind & 1) != 0 ? 1 : (listing_kind & 2) != 0 ? 2 : 0);
   place("ai_fixed.obj", "", (listing_kind & 4) != 0 ? 2 : 1);
-  for (unsigned i = 0; i < 4; ++i)
-    place(kTables[i], pieces[2 + i], (data[1] >> (2 * i)) & 3U);
+  for (unsigned i = 0; i < 4; ++i) place(kTables[i], pieces[2 + i], (data[1] >> (2 * i)) & 3U);
 
   const bool interactive = (listing_kind & 8) != 0;
   tarvello::TextInput in(pieces[0]);
@@ -247,18 +237,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   require(status == 0 || status == 1, "exit status is 0 or 1");
   check_errors(err.str(), status, check_screen(out.text), interactive);
-  if (status == 0)
-    check_listing(read_file("ai_fixed.obj"));
+  if (status == 0) check_listing(read_file("ai_fixed.obj"));
   require(!new_file_left(), "the run's new file is renamed or removed");
   if (!interactive) {
     tarvello::plain::Inputs inputs;
     inputs.answers = pieces[0];
     inputs.fixed_is_directory = (listing_kind & 4) != 0;
-    if ((listing_kind & 3) == 0)
-      inputs.listing = pieces[1];
+    if ((listing_kind & 3) == 0) inputs.listing = pieces[1];
     for (unsigned i = 0; i < 4; ++i)
-      if (((data[1] >> (2 * i)) & 3U) % 3 == 0)
-        inputs.tables[i] = pieces[2 + i];
+      if (((data[1] >> (2 * i)) & 3U) % 3 == 0) inputs.tables[i] = pieces[2 + i];
     check_against_plain(inputs, status, err.str());
   }
   require((listing_kind & 3) != 0 || read_file("ai.obj") == pieces[1], "ai.obj is left as it was");

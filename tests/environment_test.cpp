@@ -60,8 +60,7 @@ std::string without_strace_notes(const std::string &err) {
 std::string output_of(const ScratchDir &dir, const std::string &command) {
   std::string printed;
   if (FILE *pipe = popen(("cd " + dir.path().string() + " && " + command).c_str(), "r")) {
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
-      printed += static_cast<char>(c);
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) printed += static_cast<char>(c);
     pclose(pipe);
   }
   return printed;
@@ -665,8 +664,7 @@ TEST_P(SecondRoute, LosesNothing) {
   const RouteCase &c = GetParam();
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route))
-    GTEST_SKIP() << kCannotMount;
+  if (!mounted_again(dir, route)) GTEST_SKIP() << kCannotMount;
   dir.write("ai.obj", "H\r\nL1\r\n");
   dir.write_tables();
   dir.write("ai_fixed.obj", c.fixed);
@@ -716,8 +714,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PosixWideningMount, IsRefused) {
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore"))
-    GTEST_SKIP() << kCannotMount;
+  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) GTEST_SKIP() << kCannotMount;
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
   dir.write("ai_fixed.obj", "old");
@@ -744,8 +741,7 @@ const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; 
 
 // An attribute the system sets itself, as a security label, is not the tool's to carry.
 TEST(PosixRoot, SecurityAttributeIsNotCarried) {
-  if (needs_root() != nullptr)
-    GTEST_SKIP() << needs_root() << "set a security.* attribute";
+  if (needs_root() != nullptr) GTEST_SKIP() << needs_root() << "set a security.* attribute";
   const ScratchDir dir;
   over_old(dir);
   Shell shell;
@@ -758,8 +754,7 @@ TEST(PosixRoot, SecurityAttributeIsNotCarried) {
 // A group that the owner is not in and whose members the file shuts out
 // (0604): another group in its place would let them read it.
 TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
-  if (needs_root() != nullptr)
-    GTEST_SKIP() << needs_root() << "run the tool as another user";
+  if (needs_root() != nullptr) GTEST_SKIP() << needs_root() << "run the tool as another user";
   const ScratchDir dir;
   over_old(dir);
   Shell shell;

@@ -54,8 +54,7 @@ int exit_status(const fs::path &file) {
 std::string without_console_line_breaks(const std::string &text) {
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-      plain += text[i];
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
   return plain;
 }
 
@@ -71,14 +70,9 @@ std::string ScratchDir::read(const std::string &name) const { return read_file(p
 
 void Expected::check(const ScratchDir &dir, const std::string &name) const {
   switch (kind_) {
-  case Kind::bytes:
-    EXPECT_EQ(dir.read(name), bytes_) << name;
-    break;
-  case Kind::absent:
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / name))) << name;
-    break;
-  case Kind::not_checked:
-    break;
+  case Kind::bytes: EXPECT_EQ(dir.read(name), bytes_) << name; break;
+  case Kind::absent: EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / name))) << name; break;
+  case Kind::not_checked: break;
   }
 }
 
@@ -125,8 +119,7 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   ToolRun run;
   run.status = exit_status(console / "status");
   run.out = read_file(console / "stdout");
-  if (wrapper != nullptr)
-    run.out = without_console_line_breaks(run.out);
+  if (wrapper != nullptr) run.out = without_console_line_breaks(run.out);
   run.raw_err = read_file(console / "stderr");
   run.err =
       wrapper != nullptr ? with_posix_table_paths(without_console_line_breaks(run.raw_err)) : run.raw_err;
@@ -142,25 +135,21 @@ std::string cause(const std::string &posix, const std::string &windows) {
 }
 
 std::string folder_as_written(const ScratchDir &dir) {
-  if (!windows_build())
-    return dir.path().string();
+  if (!windows_build()) return dir.path().string();
   std::string folder = "Z:" + dir.path().string(); // wine's drive for the whole file system
-  for (char &c : folder)
-    c = c == '/' ? '\\' : c;
+  for (char &c : folder) c = c == '/' ? '\\' : c;
   return folder;
 }
 
 std::string crlf(std::initializer_list<std::string> lines) {
   std::string text;
-  for (const auto &line : lines)
-    text += line + "\r\n";
+  for (const auto &line : lines) text += line + "\r\n";
   return text;
 }
 
 std::string listing_of(std::size_t count, const std::string &line) {
   std::string text = "H\r\n";
-  for (std::size_t i = 0; i < count; ++i)
-    text += line + "\r\n";
+  for (std::size_t i = 0; i < count; ++i) text += line + "\r\n";
   return text;
 }
 
@@ -169,8 +158,7 @@ std::string screen_after(int passes) {
                      "Renumbers labels and strings and fixes references, from ai.obj to ai_fixed.obj\n"
                      "\n"
                      "Start writing from entry (Lxx): Start writing from entry (Sxx): ";
-  for (int i = 1; i <= passes; ++i)
-    text += "line " + std::to_string(i) + " done \n";
+  for (int i = 1; i <= passes; ++i) text += "line " + std::to_string(i) + " done \n";
   return text;
 }
 

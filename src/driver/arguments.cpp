@@ -54,10 +54,8 @@ std::string help() {
 std::string_view folder_word(const std::vector<std::string_view> &args) {
   std::string_view given;
   for (const std::string_view arg : args) {
-    if (platform::is_option(arg))
-      continue; // answered or refused before this
-    if (!given.empty())
-      throw Fatal(std::string(arg) + ": give one folder only");
+    if (platform::is_option(arg)) continue; // answered or refused before this
+    if (!given.empty()) throw Fatal(std::string(arg) + ": give one folder only");
     given = arg;
   }
   return given;
@@ -78,10 +76,8 @@ bool holds_answers(const fs::path &path) {
 
 std::optional<std::string> information_requested(const std::vector<std::string_view> &args) {
   for (const std::string_view arg : args) {
-    if (arg == "--help" || arg == "-h" || platform::is_native_help_switch(arg))
-      return help();
-    if (arg == "--version")
-      return kVersion;
+    if (arg == "--help" || arg == "-h" || platform::is_native_help_switch(arg)) return help();
+    if (arg == "--version") return kVersion;
     if (platform::is_option(arg)) {
       // A misspelt request must not start a run.
       throw Fatal("unknown option \"" + std::string(arg) + "\"; see tarvello --help");
@@ -92,8 +88,7 @@ std::optional<std::string> information_requested(const std::vector<std::string_v
 
 void enter_folder_given(const std::vector<std::string_view> &args, const char *listing) {
   const std::string_view word = folder_word(args);
-  if (word.empty())
-    return;
+  if (word.empty()) return;
   const fs::path given = fs::u8path(word.begin(), word.end());
   std::error_code unknown;
   fs::path folder = given;

@@ -38,8 +38,7 @@ std::string quoted(std::string_view text) {
 
 /// For an answer written as an entry, "L100" or "S50", the hint to type the number alone.
 std::string entry_hint(std::string_view word) {
-  if (word.size() < 2 || std::string_view("LlSs").find(word.front()) == std::string_view::npos)
-    return {};
+  if (word.size() < 2 || std::string_view("LlSs").find(word.front()) == std::string_view::npos) return {};
   const std::string_view number = word.substr(1);
   const std::string_view digits = number.substr(number[0] == '-' || number[0] == '+' ? 1 : 0);
   return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos
@@ -52,8 +51,7 @@ std::string entry_hint(std::string_view word) {
 /// answer has yet to be typed.
 std::string typed_ahead(std::string_view buffered) {
   const std::size_t word = buffered.find_first_not_of(kBlanks);
-  if (word == std::string_view::npos)
-    return {};
+  if (word == std::string_view::npos) return {};
   const std::size_t end = std::min(buffered.find_first_of(" \t\n\v\f\r", word), buffered.size());
   return std::string(buffered.substr(word, end - word)) + "\n";
 }
@@ -61,10 +59,8 @@ std::string typed_ahead(std::string_view buffered) {
 } // namespace
 
 Answer read_answer(ConsoleInput &in, bool interactive) {
-  while (next_is(in, interactive ? is_blank : is_space))
-    in.get();
-  if (in.peek() < 0)
-    return {AnswerKind::end_of_input, 0, {}};
+  while (next_is(in, interactive ? is_blank : is_space)) in.get();
+  if (in.peek() < 0) return {AnswerKind::end_of_input, 0, {}};
   if (in.peek() == '\n') { // only at a terminal: an Enter on its own
     in.get();
     return {AnswerKind::empty_line, 0, {}};
@@ -72,8 +68,7 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
   std::string word; // a line's length and one more byte: no longer word is a number
   while (next_is(in, not_space)) {
     const char c = static_cast<char>(in.get());
-    if (word.size() <= kMaxLine)
-      word += c;
+    if (word.size() <= kMaxLine) word += c;
   }
   const std::string padded =
       word + std::string(byte_scan::kWidth, '\0'); // bytes a number's reading may look at
@@ -81,14 +76,11 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
       read_number(byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, word.size())));
   // Digits that run into other text, as in "1O0" or "0x10", are no number at all.
   if (word.size() <= kMaxLine && number.value && number.end == word.size()) {
-    while (interactive && next_is(in, is_blank))
-      in.get();
-    if (interactive && in.peek() == '\n')
-      in.get();
+    while (interactive && next_is(in, is_blank)) in.get();
+    if (interactive && in.peek() == '\n') in.get();
     return {AnswerKind::number, *number.value, {}};
   }
-  for (int c = in.get(); c >= 0 && c != '\n'; c = in.get()) {
-  }
+  for (int c = in.get(); c >= 0 && c != '\n'; c = in.get()) {}
   return {AnswerKind::not_a_number, 0, std::move(word)};
 }
 
@@ -104,19 +96,15 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
     screen.put(prompt);
     screen.put(console.shows_typed_ahead ? echo : "");
     screen.flush(); // the prompt must show while the tool waits
-    if (console.prompts_on_err)
-      console.err << prompt << echo << std::flush;
+    if (console.prompts_on_err) console.err << prompt << echo << std::flush;
     const Answer answer = read_answer(console.in, console.interactive);
-    if (answer.kind == AnswerKind::number)
-      return answer.value;
-    if (answer.kind == AnswerKind::end_of_input)
-      throw Fatal(std::string(platform::help_words().input_ended));
+    if (answer.kind == AnswerKind::number) return answer.value;
+    if (answer.kind == AnswerKind::end_of_input) throw Fatal(std::string(platform::help_words().input_ended));
     if (answer.kind == AnswerKind::empty_line)
       continue; // the question again, as a shell asks again after an empty Enter
     const std::string complaint =
         quoted(answer.text) + " is not a whole number from " + message::range() + entry_hint(answer.text);
-    if (!console.interactive)
-      throw Fatal(complaint); // no one is there to answer again
+    if (!console.interactive) throw Fatal(complaint); // no one is there to answer again
     message::print_error(console.err, complaint);
   }
 }

@@ -31,8 +31,7 @@ using Routes = std::array<Route, kInputs + 3>;
 
 /// A look that failed is an error: it never stands for "nothing there".
 Look looked(const Look &look, std::string_view name) {
-  if (look.err != 0)
-    throw Fatal(message::cannot("look at", name, Cause::system(look.err)));
+  if (look.err != 0) throw Fatal(message::cannot("look at", name, Cause::system(look.err)));
   return look;
 }
 
@@ -48,16 +47,14 @@ Routes look_at_routes() {
   routes[kStdin] = {"standard input", nullptr, platform::kStdin, {}};
   routes[kStdout] = {"standard output", nullptr, platform::kStdout, {}};
   routes[kStderr] = {"standard error", nullptr, platform::kStderr, {}};
-  for (Route &route : routes)
-    route.look = look_at(route);
+  for (Route &route : routes) route.look = look_at(route);
   return routes;
 }
 
 /// The input or the output that `stream` is, if it is one.
 const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
   for (std::size_t i = 0; i < kInputs; ++i)
-    if (stream.look.same_file(routes[i].look))
-      return routes[i].name;
+    if (stream.look.same_file(routes[i].look)) return routes[i].name;
   return stream.look.same_file(output) ? kFixed : nullptr;
 }
 
@@ -108,8 +105,7 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
     cause = Cause::own(Cause::Own::another_users_file);
   else if (at.mount_point)
     cause = Cause::own(Cause::Own::mount_point);
-  if (cause.failed())
-    throw Fatal(message::cannot("replace", path, cause));
+  if (cause.failed()) throw Fatal(message::cannot("replace", path, cause));
 }
 
 /// Nothing the run prints may land in one of its files. The error line goes
@@ -124,8 +120,7 @@ void refuse_shared_streams(const Routes &routes, const Look &output, bool listin
     throw Fatal(message::same_file(routes[kStdout].name, kListing) + "; the redirection emptied " +
                 message::shown(kListing) + " before the tool started");
   }
-  if (out != nullptr)
-    throw Fatal(message::same_file(routes[kStdout].name, out));
+  if (out != nullptr) throw Fatal(message::same_file(routes[kStdout].name, out));
 }
 
 /// An input that changed as ai_fixed.obj was emptied reaches it by a route
@@ -158,14 +153,12 @@ void open_listing(LineReader &in, const Look &output) {
   if (looked(platform::look(kListing), kListing).same_file(output))
     throw Fatal(message::same_file(kFixed, kListing));
   const Cause cause = in.open(kListing);
-  if (cause.is(Cause::Own::utf16))
-    throw Fatal(message::shown(kListing) + " is " + cause.text());
+  if (cause.is(Cause::Own::utf16)) throw Fatal(message::shown(kListing) + " is " + cause.text());
   if (cause.missing()) {
     throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " + cause.text() +
                 message::extension_hint(kListing, " (", ")") + zip_hint());
   }
-  if (cause.failed())
-    throw Fatal(message::cannot("read", kListing, cause));
+  if (cause.failed()) throw Fatal(message::cannot("read", kListing, cause));
 }
 
 } // namespace

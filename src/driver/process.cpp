@@ -26,8 +26,7 @@ void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
   keys.drop_typed_ahead();
   std::array<char, 64> typed{};
   for (long got = 0; (got = keys.read(typed.data(), typed.size())) > 0;)
-    if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr)
-      return;
+    if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) return;
 }
 
 namespace {

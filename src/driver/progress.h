@@ -21,8 +21,7 @@ public:
   /// Counts one more pass.
   void next() {
     std::size_t i = kDigitsEnd - 1;
-    while (text_[i] == '9')
-      text_[i--] = '0';
+    while (text_[i] == '9') text_[i--] = '0';
     if (text_[i] == ' ') { // every digit was a 9: the number grows by one digit
       text_[i] = '1';
       --begin_;

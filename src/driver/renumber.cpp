@@ -23,8 +23,7 @@ out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_
 std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t offset) {
   const auto number = read_number(entry).value;
   const auto sum = number ? add_offset(*number, offset) : std::nullopt;
-  if (!sum)
-    out_of_range(st, number, offset);
+  if (!sum) out_of_range(st, number, offset);
   return *sum;
 }
 

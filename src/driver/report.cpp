@@ -24,11 +24,9 @@ std::string texts_named(unsigned bits) {
   const std::size_t count = std::bitset<32>(bits).count();
   std::size_t done = 0;
   for (std::size_t i = 0; i < kRuleTexts && count <= kNamed; ++i) {
-    if ((bits >> i & 1U) == 0)
-      continue;
+    if ((bits >> i & 1U) == 0) continue;
     named += done == 0 ? "\"" : done + 1 == count ? " or \"" : ", \"";
-    for (const char c : rule_texts[i].text)
-      named += c == '\t' ? std::string("\\t") : std::string(1, c);
+    for (const char c : rule_texts[i].text) named += c == '\t' ? std::string("\\t") : std::string(1, c);
     named += '"';
     ++done;
   }
@@ -53,8 +51,7 @@ std::string positions(const LineTally &lines, std::string_view listing,
 
 /// One warning, `text` and the positions of `lines`, when there are any.
 void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
-  if (lines.count > 0)
-    message::print_warning(err, text + positions(lines, listing));
+  if (lines.count > 0) message::print_warning(err, text + positions(lines, listing));
 }
 
 /// What a rule that changes a line takes the line for, or nothing.
@@ -63,19 +60,13 @@ std::string_view kind_of(Rule rule) {
   case Rule::function:
   case Rule::handler:
   case Rule::push_event:
-  case Rule::fetch_id:
-    return "a reference line";
-  case Rule::label_operand:
-    return "a line with a label operand";
-  case Rule::string_operand:
-    return "a line with a string operand";
-  case Rule::label_entry:
-    return "a label entry";
-  case Rule::string_entry:
-    return "a string entry";
+  case Rule::fetch_id: return "a reference line";
+  case Rule::label_operand: return "a line with a label operand";
+  case Rule::string_operand: return "a line with a string operand";
+  case Rule::label_entry: return "a label entry";
+  case Rule::string_entry: return "a string entry";
   case Rule::near_miss:
-  case Rule::copy:
-    break;
+  case Rule::copy: break;
   }
   return {};
 }
@@ -121,8 +112,7 @@ std::string alike(std::string_view text) {
   std::string same;
   for (const char c : text) {
     const bool blank = c == ' ' || c == '\t';
-    if (!blank || same.empty() || same.back() != ' ')
-      same += blank ? ' ' : c;
+    if (!blank || same.empty() || same.back() != ' ') same += blank ? ' ' : c;
   }
   return same;
 }
@@ -135,8 +125,7 @@ std::string white_space_hint(const char *table, std::string_view key) {
   const std::string key_alike = alike(key);
   LineReader file;
   try {
-    if (trimmed.empty() || file.open(table, FileKind::table).failed())
-      return "";
+    if (trimmed.empty() || file.open(table, FileKind::table).failed()) return "";
     for (std::int64_t number = 1; !file.at_end(); ++number) {
       const std::string_view line = file.read_line();
       if (line.find(key) == std::string_view::npos &&
@@ -203,8 +192,7 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
     warn_of(err, status.misses, misses(table.path, status), listing);
-    if (!status.unreadable.failed())
-      warn_of_keys(err, table.path, status.missed_keys, listing);
+    if (!status.unreadable.failed()) warn_of_keys(err, table.path, status.missed_keys, listing);
     warn_of(err, status.unended_misses, unended_misses(table.path, status), listing);
   }
   for (const ReferenceTable &table : reference_tables) {

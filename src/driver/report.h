@@ -24,8 +24,7 @@ struct LineTally {
   std::array<std::int64_t, kShown> first{};
 
   void add(std::int64_t line) {
-    if (count < static_cast<std::int64_t>(kShown))
-      first[static_cast<std::size_t>(count)] = line;
+    if (count < static_cast<std::int64_t>(kShown)) first[static_cast<std::size_t>(count)] = line;
     ++count;
   }
   /// How many of `first` hold a line number.

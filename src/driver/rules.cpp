@@ -66,8 +66,7 @@ byte_scan::Bytes candidates(const char *at) {
   const byte_scan::Bytes after = byte_scan::load(at + 1);
   const byte_scan::Bytes sum = byte_scan::load(at) + after + after;
   byte_scan::Bytes found{};
-  for (const byte_scan::Bytes &s : kSums)
-    found |= sum == s;
+  for (const byte_scan::Bytes &s : kSums) found |= sum == s;
   return found;
 }
 
@@ -78,11 +77,9 @@ bool begins(const char *at, const char *end, std::string_view text) {
 /// Whether `text` begins at `at` with its white space at `gap` replaced by
 /// other blanks and tabs.
 bool near(const char *at, const char *end, std::string_view text, std::size_t gap) {
-  if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap)))
-    return false;
+  if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap))) return false;
   const char *after = at + gap;
-  while (after < end && (*after == ' ' || *after == '\t'))
-    ++after;
+  while (after < end && (*after == ' ' || *after == '\t')) ++after;
   const std::string_view white(at + gap, static_cast<std::size_t>(after - at) - gap);
   return !white.empty() && white != text.substr(gap, 1) && begins(after, end, text.substr(gap + 1));
 }
@@ -111,14 +108,12 @@ Choice choose_rule(byte_scan::Padded line) {
     byte_scan::find_set(
         candidates(at),
         [&](std::size_t i) {
-          if (at + i + 1 >= end)
-            return true; // the bytes after the line
+          if (at + i + 1 >= end) return true; // the bytes after the line
           best = std::min(best, text_at(at + i, end));
           return best == 0;
         });
   }
-  if (best < kTexts)
-    return {rule_texts[best].rule, best};
+  if (best < kTexts) return {rule_texts[best].rule, best};
   const char first = line.empty() ? '\0' : line.front();
   return {first == 'L'    ? Rule::label_entry
           : first == 'S'  ? Rule::string_entry
@@ -129,8 +124,7 @@ Choice choose_rule(byte_scan::Padded line) {
 
 Rule rule_of(std::string_view line) {
   for (const RuleText &t : rule_texts)
-    if (line.find(t.text) != std::string_view::npos)
-      return t.rule;
+    if (line.find(t.text) != std::string_view::npos) return t.rule;
   const char first = line.empty() ? '\0' : line.front();
   return first == 'L' ? Rule::label_entry : first == 'S' ? Rule::string_entry : Rule::copy;
 }
@@ -141,27 +135,16 @@ void rewrite_line(RunState &st, byte_scan::Padded line) {
   if (choice.text < kTexts && (line.front() == 'L' || line.front() == 'S'))
     st.doubts.note_taken_entry(choice.text, st.in.line_number());
   switch (choice.rule) {
-  case Rule::function:
-    return replace_reference_line(st, line, function_table);
-  case Rule::handler:
-    return replace_reference_line(st, line, handler_table);
-  case Rule::push_event:
-    return replace_following_line(st, line, push_event_table);
-  case Rule::fetch_id:
-    return replace_following_line(st, line, fetch_id_table);
-  case Rule::label_operand:
-    return renumber_label_operand(st, line);
-  case Rule::string_operand:
-    return renumber_string_operand(st, line);
-  case Rule::label_entry:
-    return renumber_label_entry(st, line);
-  case Rule::string_entry:
-    return renumber_string_entry(st, line);
-  case Rule::near_miss:
-    st.doubts.near_misses.add(st.in.line_number());
-    break;
-  case Rule::copy:
-    break;
+  case Rule::function: return replace_reference_line(st, line, function_table);
+  case Rule::handler: return replace_reference_line(st, line, handler_table);
+  case Rule::push_event: return replace_following_line(st, line, push_event_table);
+  case Rule::fetch_id: return replace_following_line(st, line, fetch_id_table);
+  case Rule::label_operand: return renumber_label_operand(st, line);
+  case Rule::string_operand: return renumber_string_operand(st, line);
+  case Rule::label_entry: return renumber_label_entry(st, line);
+  case Rule::string_entry: return renumber_string_entry(st, line);
+  case Rule::near_miss: st.doubts.near_misses.add(st.in.line_number()); break;
+  case Rule::copy: break;
   }
   write_line(st, line);
 }

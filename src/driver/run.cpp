@@ -49,14 +49,12 @@ void run(const Console &console, OutBuffer &screen) {
 void report_error(const Console &console, OutBuffer &screen, const std::string &text,
                   Fatal::Shown shown = Fatal::Shown::on_stderr) {
   try {
-    if (shown == Fatal::Shown::on_stdout)
-      screen.put(message::error_line(text));
+    if (shown == Fatal::Shown::on_stdout) screen.put(message::error_line(text));
     screen.flush();
   } catch (const std::exception &) {
     // Standard output is lost; the error below still goes to stderr.
   }
-  if (shown == Fatal::Shown::on_stderr)
-    message::print_error(console.err, text);
+  if (shown == Fatal::Shown::on_stderr) message::print_error(console.err, text);
 }
 
 } // namespace

@@ -69,8 +69,7 @@ namespace tarvello::byte_scan {
 /// order, until it returns true; returns whether one did.
 template <typename Visit> bool find_set(Bytes comparison, Visit visit) {
   for (std::uint32_t bits = mask(comparison); bits != 0; bits &= bits - 1)
-    if (visit(static_cast<std::size_t>(__builtin_ctz(bits))))
-      return true;
+    if (visit(static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
   return false;
 }
 
@@ -89,8 +88,7 @@ inline bool same(const char *a, const char *b, std::size_t size) {
            word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
   }
   for (std::size_t i = 0; i + 8 < size; i += 8)
-    if (word(a + i, std::uint64_t{}) != word(b + i, std::uint64_t{}))
-      return false;
+    if (word(a + i, std::uint64_t{}) != word(b + i, std::uint64_t{})) return false;
   return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
 }
 

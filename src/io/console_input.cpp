@@ -14,8 +14,7 @@ int ConsoleInput::peek() {
     end_ = read_more(buffer_.data(), buffer_.size());
     ended_ = end_ == 0; // once ended, a terminal's later input is not waited for
     const std::string_view start(buffer_.data(), started_ ? 0 : end_); // as an editor saves an answers file
-    if (is_utf16(start))
-      throw Fatal("standard input is " + Cause::own(Cause::Own::utf16).text());
+    if (is_utf16(start)) throw Fatal("standard input is " + Cause::own(Cause::Own::utf16).text());
     begin_ = start.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     started_ = true;
   }
@@ -30,8 +29,7 @@ int ConsoleInput::get() {
 
 std::size_t DescriptorInput::read_more(char *data, std::size_t size) {
   const long got = platform::read_some(fd_, data, size);
-  if (got < 0)
-    throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
+  if (got < 0) throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
   return static_cast<std::size_t>(got);
 }
 

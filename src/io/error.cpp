@@ -13,22 +13,14 @@ namespace tarvello {
 
 std::string Cause::text() const {
   switch (own_) {
-  case Own::not_regular_file:
-    return "not a regular file";
-  case Own::symbolic_link:
-    return "a symbolic link";
-  case Own::read_only:
-    return "a read-only file";
-  case Own::another_users_file:
-    return "another user's file";
-  case Own::mount_point:
-    return "a file mounted there; mount its folder instead";
-  case Own::utf16:
-    return "UTF-16 text; save it as plain (ANSI or UTF-8) text";
-  case Own::widened:
-    return "the file system gives the new file to more users than the old one";
-  case Own::none:
-    break;
+  case Own::not_regular_file: return "not a regular file";
+  case Own::symbolic_link: return "a symbolic link";
+  case Own::read_only: return "a read-only file";
+  case Own::another_users_file: return "another user's file";
+  case Own::mount_point: return "a file mounted there; mount its folder instead";
+  case Own::utf16: return "UTF-16 text; save it as plain (ANSI or UTF-8) text";
+  case Own::widened: return "the file system gives the new file to more users than the old one";
+  case Own::none: break;
   }
   return platform::describe_error(err_);
 }
@@ -57,12 +49,10 @@ CodePoint decode(std::string_view text, std::size_t at) {
                              : lead < 0xF0 ? 3
                              : lead < 0xF5 ? 4
                                            : 0;
-  if (length == 0 || at + length > text.size())
-    return {};
+  if (length == 0 || at + length > text.size()) return {};
   char32_t value = length == 1 ? lead : lead & (0x7FU >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80)
-      return {};
+    if ((byte(i) & 0xC0) != 0x80) return {};
     value = (value << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000}; // shorter forms are not UTF-8

@@ -6,8 +6,7 @@ namespace tarvello {
 LineReader::LineReader() : owned_(new char[byte_scan::kBlockRoom]()), buffer_(owned_.get()) {}
 
 LineReader::~LineReader() {
-  if (fd_ >= 0)
-    platform::close_descriptor(fd_); // only read from: nothing can be lost
+  if (fd_ >= 0) platform::close_descriptor(fd_); // only read from: nothing can be lost
 }
 
 Cause LineReader::open(const char *path, FileKind kind) {
@@ -28,13 +27,10 @@ Cause LineReader::open_text(std::string_view text, const char *name, FileKind ki
 }
 
 Cause LineReader::read_mark(FileKind kind) {
-  while (pending().size() < kUtf8Mark.size() && read_more()) {
-  }
+  while (pending().size() < kUtf8Mark.size() && read_more()) {}
   const std::string_view start = pending().text().substr(0, kUtf8Mark.size());
-  if (is_utf16(start))
-    return Cause::own(Cause::Own::utf16);
-  if (kind == FileKind::table && start == kUtf8Mark)
-    skip_bytes(kUtf8Mark.size());
+  if (is_utf16(start)) return Cause::own(Cause::Own::utf16);
+  if (kind == FileKind::table && start == kUtf8Mark) skip_bytes(kUtf8Mark.size());
   return error_;
 }
 
@@ -50,8 +46,7 @@ byte_scan::Padded LineReader::read_line_slowly() {
       return line;
     }
     if (exhausted_ || rest.size() > kMaxLine + 1) {
-      if (error_.failed())
-        throw ReadFailure(message::cannot("read", path_, error_));
+      if (error_.failed()) throw ReadFailure(message::cannot("read", path_, error_));
       check_length(rest);
       begin_ = end_;
       at_end_ = true;
@@ -63,13 +58,11 @@ byte_scan::Padded LineReader::read_line_slowly() {
 }
 
 void LineReader::check_length(std::string_view line) const {
-  if (line.size() > kMaxLine)
-    throw Fatal(message::line_too_long(path_, line_number() + 1));
+  if (line.size() > kMaxLine) throw Fatal(message::line_too_long(path_, line_number() + 1));
 }
 
 long LineReader::breaks_before(std::uint64_t size) const {
-  if (in_memory_)
-    return static_cast<long>(breaks_in(whole_.substr(0, size)));
+  if (in_memory_) return static_cast<long>(breaks_in(whole_.substr(0, size)));
   LineReader file;
   long breaks = 0;
   if (!file.open(path_, FileKind::table).failed())
@@ -82,8 +75,7 @@ long LineReader::breaks_before(std::uint64_t size) const {
 }
 
 bool LineReader::read_more() {
-  if (exhausted_)
-    return false;
+  if (exhausted_) return false;
   fill();
   return true;
 }

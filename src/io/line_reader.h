@@ -84,8 +84,7 @@ public:
     // The usual line lies whole in the block and is short enough: inline.
     const char *const begin = buffer_ + begin_;
     const void *const found = std::memchr(begin, '\n', std::min(end_ - begin_, kMaxLine + 1));
-    if (found == nullptr)
-      return read_line_slowly();
+    if (found == nullptr) return read_line_slowly();
     const auto lf = static_cast<std::size_t>(static_cast<const char *>(found) - begin);
     begin_ += lf + 1;
     ++line_number_;

@@ -50,13 +50,11 @@ inline NumberRead read_number(byte_scan::Padded text) {
   }
   const char *at = text.data();
   const char *const end = at + text.size();
-  while (at < end && is_space(*at))
-    ++at;
+  while (at < end && is_space(*at)) ++at;
   const bool negative = at < end && *at == '-';
   at += at < end && (*at == '-' || *at == '+') ? 1 : 0;
   const char *const digits = at;
-  while (at < end && *at == '0')
-    ++at;
+  while (at < end && *at == '0') ++at;
   const char *const significant = at;
   std::uint64_t magnitude = 0; // wraps past nineteen digits, which are out of range anyway
   for (unsigned digit = 0; at < end && (digit = static_cast<unsigned char>(*at) - 48U) <= 9; ++at)

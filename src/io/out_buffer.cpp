@@ -33,8 +33,7 @@ void OutBuffer::put_long(std::string_view text) {
 void OutBuffer::flush() {
   const std::size_t used = used_;
   used_ = 0; // a failed block is not offered again
-  if (used > 0)
-    sink_.write(std::string_view(buffer_.get(), used));
+  if (used > 0) sink_.write(std::string_view(buffer_.get(), used));
 }
 
 } // namespace tarvello

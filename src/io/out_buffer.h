@@ -76,8 +76,7 @@ public:
   /// Adds `number` in decimal; inline, as most lines the rules change end in one.
   void put_number(std::int32_t number) {
     constexpr std::size_t kLongest = 11; // "-2147483648"
-    if (kSize - used_ < kLongest)
-      flush();
+    if (kSize - used_ < kLongest) flush();
     char *const at = buffer_.get() + used_;
     used_ = static_cast<std::size_t>(std::to_chars(at, at + kLongest, number).ptr - buffer_.get());
   }

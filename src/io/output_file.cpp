@@ -41,21 +41,18 @@ void OutputFile::empty_target(const platform::NameFacts &old) {
 
 void OutputFile::put_back() {
   if (backed_up_) {
-    if (const int err = platform::replace_file(backup_, target_); err != 0)
-      fail("replace", target_, err);
+    if (const int err = platform::replace_file(backup_, target_); err != 0) fail("replace", target_, err);
     backed_up_ = false;
   }
   stage_ = Stage::untouched;
 }
 
 void OutputFile::start() {
-  if (const int err = file_.make(target_); err != 0)
-    fail_with(cannot_create(err));
+  if (const int err = file_.make(target_); err != 0) fail_with(cannot_create(err));
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (const int err = file_.write(bytes); err != 0)
-    fail("write", target_, err);
+  if (const int err = file_.write(bytes); err != 0) fail("write", target_, err);
 }
 
 void OutputFile::commit(const platform::NameFacts &now) { put_in_place(now, nullptr); }
@@ -69,18 +66,12 @@ void OutputFile::put_in_place(const platform::NameFacts &from, const char *backu
   if (failed.step == Step::none || failed.step == Step::sync_folder)
     stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
   switch (failed.step) {
-  case Step::none:
-    return;
-  case Step::carry:
-    fail_with(not_kept(failed.carried, target_));
-  case Step::write:
-    fail("write", target_, failed.err);
-  case Step::name:
-    fail_with(cannot_create(failed.err));
-  case Step::move_aside:
-    fail("replace", backup, failed.err, failed.held_open);
-  case Step::replace:
-    fail("replace", target_, failed.err, failed.held_open);
+  case Step::none: return;
+  case Step::carry: fail_with(not_kept(failed.carried, target_));
+  case Step::write: fail("write", target_, failed.err);
+  case Step::name: fail_with(cannot_create(failed.err));
+  case Step::move_aside: fail("replace", backup, failed.err, failed.held_open);
+  case Step::replace: fail("replace", target_, failed.err, failed.held_open);
   case Step::sync_folder: // else a loss of power could bring back what stood there before
     fail("sync the folder of", target_, failed.err);
   }
@@ -94,12 +85,9 @@ void OutputFile::fail(std::string_view verb, const char *name, int err, bool hel
 void OutputFile::fail_with(const std::string &text) {
   const std::string kept = backed_up_ ? "; the last result is kept in " + message::shown(backup_) : "";
   switch (stage_) {
-  case Stage::untouched:
-    throw Fatal(text);
-  case Stage::moved:
-    throw Fatal(text + kept);
-  case Stage::emptied:
-    throw Fatal(text + "; " + message::shown(target_) + " is now empty" + kept);
+  case Stage::untouched: throw Fatal(text);
+  case Stage::moved: throw Fatal(text + kept);
+  case Stage::emptied: throw Fatal(text + "; " + message::shown(target_) + " is now empty" + kept);
   case Stage::replaced:
     throw Fatal(text + "; the new " + message::shown(target_) + " may not last through a loss of power");
   }

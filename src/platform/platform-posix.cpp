@@ -21,28 +21,23 @@ namespace {
 /// A stand-in for a closed descriptor: the read end of a pipe with no writer, so
 /// a read finds the end and a write fails with EBADF, as before; no file needed.
 int hold_if_closed(int fd) {
-  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-    return 0;
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return 0;
   int ends[2];
-  if (pipe(ends) != 0)
-    return errno;
+  if (pipe(ends) != 0) return errno;
   close(ends[1]);
   if (ends[0] != fd) { // the lowest free numbers: fd itself, as the lower ones are held
     const int moved = dup2(ends[0], fd);
     close(ends[0]);
-    if (moved != fd)
-      return errno;
+    if (moved != fd) return errno;
   }
   return 0;
 }
 
 /// Waits until `fd`, a standard descriptor handed out non-blocking, is ready.
 bool waited(int fd, short events) {
-  if ((errno != EAGAIN && errno != EWOULDBLOCK) || fd > kStderr)
-    return false;
+  if ((errno != EAGAIN && errno != EWOULDBLOCK) || fd > kStderr) return false;
   pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {}
   return true;
 }
 
@@ -50,8 +45,7 @@ bool waited(int fd, short events) {
 /// which has released its descriptor all the same.
 template <typename Call> auto retried(Call call) {
   auto result = call();
-  while (result == -1 && errno == EINTR)
-    result = call();
+  while (result == -1 && errno == EINTR) result = call();
   return result;
 }
 
@@ -70,8 +64,7 @@ sigset_t stops() {
                            SIGRTMIN}) {
     sigaddset(&set, signal);
   }
-  for (int signal = SIGRTMIN + 1; signal <= SIGRTMAX; ++signal)
-    sigaddset(&set, signal);
+  for (int signal = SIGRTMIN + 1; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
@@ -80,8 +73,7 @@ char removed_on_stop[64];
 volatile std::sig_atomic_t armed = 0;
 
 extern "C" void stop(int signal) {
-  if (armed != 0)
-    (void)unlink(removed_on_stop); // async-signal-safe, as is all of this
+  if (armed != 0) (void)unlink(removed_on_stop); // async-signal-safe, as is all of this
   std::signal(signal, SIG_DFL);
   std::raise(signal); // delivered once this returns, as the signal is blocked here
 }
@@ -110,8 +102,7 @@ void install_stops() {
 /// Runs `make`, which gives the new file the name `path`, with every stop held back until the handler knows
 /// it.
 template <typename Make> int named_while_held(const char *path, Make make) {
-  if (std::strlen(path) >= sizeof removed_on_stop)
-    return ENAMETOOLONG;
+  if (std::strlen(path) >= sizeof removed_on_stop) return ENAMETOOLONG;
   const sigset_t held = stops();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
@@ -167,8 +158,7 @@ template <typename Get> int sized(Get get, std::string &into) {
       into.resize(static_cast<std::size_t>(got));
       return 0;
     }
-    if (errno != ERANGE || tries == 8)
-      return errno;
+    if (errno != ERANGE || tries == 8) return errno;
   }
 }
 
@@ -205,8 +195,7 @@ constexpr const char *kAccessList = "system.posix_acl_access";
 
 std::string access_list_of(const NameFacts &from) {
   for (const auto &attribute : from.attributes)
-    if (attribute.first == kAccessList)
-      return attribute.second;
+    if (attribute.first == kAccessList) return attribute.second;
   return {};
 }
 
@@ -219,10 +208,8 @@ bool group_matters(const NameFacts &from) {
 /// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group matters.
 Carry carry_owner(int fd, const NameFacts &from) {
   struct stat info {};
-  if (fstat(fd, &info) != 0)
-    return lost(Carry::Part::owner);
-  if (info.st_uid == from.owner && info.st_gid == from.group)
-    return {};
+  if (fstat(fd, &info) != 0) return lost(Carry::Part::owner);
+  if (info.st_uid == from.owner && info.st_gid == from.group) return {};
   if (geteuid() == 0) {
     return retried([&] { return fchown(fd, from.owner, from.group); }) == 0 ? Carry{}
                                                                             : lost(Carry::Part::owner);
@@ -239,17 +226,12 @@ Carry widened(Carry::Part part) { return {part, 0, ""}; }
 Carry verified(int fd, const NameFacts &from) {
   struct stat info {};
   std::string list;
-  if (fstat(fd, &info) != 0)
-    return lost(Carry::Part::permissions);
-  if ((info.st_mode & 0777 & ~from.mode) != 0)
-    return widened(Carry::Part::permissions);
-  if (info.st_uid != from.owner && geteuid() == 0)
-    return widened(Carry::Part::owner);
-  if (info.st_gid != from.group && group_matters(from))
-    return widened(Carry::Part::group);
+  if (fstat(fd, &info) != 0) return lost(Carry::Part::permissions);
+  if ((info.st_mode & 0777 & ~from.mode) != 0) return widened(Carry::Part::permissions);
+  if (info.st_uid != from.owner && geteuid() == 0) return widened(Carry::Part::owner);
+  if (info.st_gid != from.group && group_matters(from)) return widened(Carry::Part::group);
   const int err = sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
-  if (err != 0 && err != ENODATA && err != ENOTSUP)
-    return {Carry::Part::access_list, err, ""};
+  if (err != 0 && err != ENODATA && err != ENOTSUP) return {Carry::Part::access_list, err, ""};
   return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
@@ -257,8 +239,7 @@ Carry verified(int fd, const NameFacts &from) {
 
 int prepare_process() {
   for (int fd = 0; fd <= kStderr; ++fd)
-    if (const int err = hold_if_closed(fd); err != 0)
-      return err;
+    if (const int err = hold_if_closed(fd); err != 0) return err;
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   install_stops();
@@ -273,8 +254,7 @@ int prepare_process() {
 int open_for_reading(const char *path, bool no_wait, int &fd) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (no_wait ? O_NONBLOCK : 0);
   fd = open(path, flags);
-  if (fd < 0 && errno == EINTR)
-    fd = opened_again(path, flags);
+  if (fd < 0 && errno == EINTR) fd = opened_again(path, flags);
   return fd < 0 ? errno : 0;
 }
 
@@ -311,8 +291,7 @@ namespace {
 Carry carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
   if (replaces) {
-    if (Carry owner = carry_owner(fd, from); owner.part != Carry::Part::none)
-      return owner;
+    if (Carry owner = carry_owner(fd, from); owner.part != Carry::Part::none) return owner;
   }
   // Before the access list, whose mask the permission bits would set otherwise.
   if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0)
@@ -356,8 +335,7 @@ template <typename Make> int first_free_name(const char *target, std::string &pa
     path = new_file_name(target);
     err = named_while_held(path.c_str(), [&] { return make(path.c_str()); });
   }
-  if (err != 0)
-    path.clear();
+  if (err != 0) path.clear();
   return err;
 }
 
@@ -372,8 +350,7 @@ int named(int fd, const char *target, std::string &path) {
 
 int sync_working_folder() {
   const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0)
-    return errno;
+  if (folder < 0) return errno;
   const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
   close(folder);
   return err;
@@ -384,8 +361,7 @@ int sync_working_folder() {
 int NewFile::make(const char *target) {
   target_ = target;
   fd_ = unnamed_file();
-  if (fd_ >= 0 || !no_unnamed_files(errno))
-    return fd_ >= 0 ? 0 : errno;
+  if (fd_ >= 0 || !no_unnamed_files(errno)) return fd_ >= 0 ? 0 : errno;
   return first_free_name(target, path_, [this](const char *path) {
     fd_ = retried([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
     return fd_ < 0 ? errno : 0;
@@ -398,16 +374,13 @@ int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {
   if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)
     return {Step::carry, carried.err, carried};
-  if (retried([this] { return fsync(fd_); }) != 0)
-    return {Step::write, errno};
-  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
-    return {Step::name, err};
+  if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
+  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0) return {Step::name, err};
   if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) // it may report a lost write
     return {Step::write, err};
   if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
     return {Step::move_aside, err};
-  if (const int err = replace_file(path_.c_str(), target); err != 0)
-    return {Step::replace, err};
+  if (const int err = replace_file(path_.c_str(), target); err != 0) return {Step::replace, err};
   armed = 0; // a stop from now on removes nothing: the name is gone
   path_.clear();
   // Else a loss of power could bring back what stood there before.
@@ -416,10 +389,8 @@ NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, cons
 }
 
 int NewFile::abandon() noexcept {
-  if (fd_ >= 0)
-    close(std::exchange(fd_, -1)); // what it holds is dropped
-  if (path_.empty())
-    return 0;
+  if (fd_ >= 0) close(std::exchange(fd_, -1)); // what it holds is dropped
+  if (path_.empty()) return 0;
   const int err = retried([this] { return unlink(path_.c_str()); }) == 0 || errno == ENOENT ? 0 : errno;
   armed = 0;
   path_.clear();
@@ -437,20 +408,16 @@ Look look(const char *path) { return look_at(AT_FDCWD, path, 0); }
 long read_some(int fd, char *data, std::size_t size) {
   for (;;) {
     const ssize_t got = read(fd, data, size);
-    if (got >= 0)
-      return static_cast<long>(got);
-    if (errno != EINTR && !waited(fd, POLLIN))
-      return -errno;
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR && !waited(fd, POLLIN)) return -errno;
   }
 }
 
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno != EINTR && !waited(fd, POLLOUT))
-      return errno;
-    if (put == 0)
-      return EIO; // no progress and no reason: retrying could spin forever
+    if (put < 0 && errno != EINTR && !waited(fd, POLLOUT)) return errno;
+    if (put == 0) return EIO; // no progress and no reason: retrying could spin forever
     bytes.remove_prefix(put > 0 ? static_cast<std::size_t>(put) : 0);
   }
   return 0;
@@ -469,8 +436,7 @@ bool is_missing(int err) { return err == ENOENT; }
 
 bool lies_with_the_system(int err) {
   for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG})
-    if (err == file)
-      return false; // a cause that lies with the file
+    if (err == file) return false; // a cause that lies with the file
   return true;
 }
 

@@ -23,18 +23,15 @@ namespace tarvello::platform {
 
 namespace {
 
-/// Error codes of the system are its own; an errno of the C runtime for a
-/// failure the system did not report is kept apart, above every system code.
+/// An errno of the C runtime, for a failure the system did not report, is kept above every system code.
 constexpr int kFromErrno = 1 << 24;
 
 int from_errno(int err) { return kFromErrno + err; }
 
-/// The code of the failure the C runtime just reported: the system's own when
-/// it came from the system, as _doserrno then holds it, else its errno.
+/// The failure the C runtime just reported: the system's code, as _doserrno holds it, else its errno.
 int crt_failure() { return _doserrno != 0 ? static_cast<int>(_doserrno) : from_errno(errno); }
 
-/// Calls a C runtime function with _doserrno cleared, so crt_failure() tells
-/// a failure of the system from one of the runtime alone.
+/// Calls a C runtime function with _doserrno cleared, for crt_failure().
 template <typename Call> auto fresh(Call call) {
   _doserrno = 0;
   return call();
@@ -42,19 +39,11 @@ template <typename Call> auto fresh(Call call) {
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-/// A standard descriptor with no handle: closed, or never given one (-2, as a
-/// process started without standard handles has).
-bool has_no_handle(int fd) {
-  const intptr_t handle = _get_osfhandle(fd);
-  return handle == -1 || handle == -2;
-}
-
+/// A stand-in for a standard descriptor that is closed, or was never given a handle (-2).
 int hold_if_closed(int fd) {
-  if (!has_no_handle(fd))
-    return 0;
+  if (const intptr_t handle = _get_osfhandle(fd); handle != -1 && handle != -2) return 0;
   const int stand_in = fresh([] { return _open("NUL", _O_RDONLY | _O_BINARY | _O_NOINHERIT); });
-  if (stand_in < 0)
-    return crt_failure();
+  if (stand_in < 0) return crt_failure();
   if (stand_in != fd) {
     const int moved = fresh([&] { return _dup2(stand_in, fd); });
     const int err = moved != 0 ? crt_failure() : 0;
@@ -64,10 +53,9 @@ int hold_if_closed(int fd) {
   return 0;
 }
 
-/// The run's new file, which a stop removes while `armed`. The handler runs on
-/// a thread of its own, so it waits while the run names a new file and only
-/// then looks; the file is open with delete sharing, so it can be removed
-/// while the run still writes it, and ending the process closes it.
+/// The run's new file, which a stop removes while `armed`. The handler runs on a
+/// thread of its own, so it waits while the run names a new file; the file is
+/// open with delete sharing, so it can be removed while the run writes it.
 char removed_on_stop[64];
 volatile LONG armed = 0;
 SRWLOCK naming = SRWLOCK_INIT;
@@ -83,15 +71,14 @@ BOOL WINAPI stop(DWORD event) {
   return TRUE;
 }
 
-/// Marks the file open as `handle` to be deleted when it is closed, or takes the mark back.
+/// Marks the file to be deleted when its handle closes, or takes the mark back.
 bool set_vanishing(HANDLE handle, bool vanishing) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = vanishing ? TRUE : FALSE;
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-/// Asks the system by the calls that also answer for a handle that another
-/// system handed down, as wine's standard handles are.
+/// By the calls that also answer for a handle another system handed down, as wine's standard handles are.
 Look look_of(HANDLE handle) {
   FILE_BASIC_INFO basic{};
   FILE_ID_INFO id{};
@@ -115,9 +102,8 @@ Look look_of(HANDLE handle) {
   return found;
 }
 
-/// The error of a look that just failed, where it lies with the system: a
-/// path that leads nowhere, or that this user may not use, is nothing the run
-/// could use.
+/// The error of a look that just failed, where it lies with the system: a path
+/// that leads nowhere, or that this user may not use, is nothing the run could use.
 int failed_look() {
   const int err = static_cast<int>(GetLastError());
   return lies_with_the_system(err) ? err : 0;
@@ -134,18 +120,7 @@ int open_failure(const char *path) {
 
 unsigned chunk(std::size_t size) { return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX); }
 
-int write_some(int fd, std::string_view &bytes) {
-  const int put = fresh([&] { return _write(fd, bytes.data(), chunk(bytes.size())); });
-  if (put < 0)
-    return crt_failure();
-  if (put == 0)
-    return ERROR_WRITE_FAULT; // no progress and no reason: retrying could spin forever
-  bytes.remove_prefix(static_cast<std::size_t>(put));
-  return 0;
-}
-
-/// Text of the system, read as wide characters, in UTF-8: every message is
-/// UTF-8 until a console window shows it.
+/// Wide text of the system in UTF-8, as every message is until a console window shows it.
 std::string utf8_of(const wchar_t *text, int size) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
   std::string converted(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
@@ -153,18 +128,13 @@ std::string utf8_of(const wchar_t *text, int size) {
   return converted;
 }
 
-/// Standard error in a console window: each flushed line, UTF-8, is written
-/// as wide characters, so a name in any script shows as Explorer shows it.
-/// Redirected, standard error keeps its bytes, which are UTF-8.
+/// Standard error in a console window: each flushed line is written as wide
+/// characters, so a name in any script shows as Explorer shows it.
 class ConsoleErrors : public std::streambuf {
 protected:
   int overflow(int c) override {
     text_ += static_cast<char>(c);
     return c;
-  }
-  std::streamsize xsputn(const char *text, std::streamsize size) override {
-    text_.append(text, static_cast<std::size_t>(size));
-    return size;
   }
   int sync() override {
     const int size = static_cast<int>(text_.size());
@@ -182,15 +152,13 @@ private:
   std::string text_;
 };
 
-/// Standard input in a console window, read as wide characters and handed on
-/// as UTF-8, so an answer typed in any script is shown as typed. As the C
-/// runtime reads a console: CR LF ends a line as LF, and Ctrl-Z ends the input.
+/// Standard input in a console window, read as wide characters and handed on as
+/// UTF-8; as the C runtime reads it, CR LF ends a line as LF and Ctrl-Z the input.
 long read_typed(char *data, std::size_t size) {
   static bool ended = false;
   std::wstring wide(size / 3, L'\0'); // three bytes of UTF-8 at most for each
   DWORD got = 0;
-  if (ended || wide.empty())
-    return 0;
+  if (ended || wide.empty()) return 0;
   if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &got,
                    nullptr) == 0)
     return -static_cast<long>(GetLastError());
@@ -206,8 +174,7 @@ long read_typed(char *data, std::size_t size) {
   return static_cast<long>(text.size());
 }
 
-/// The console window's own input, opened once: standard input may be a file
-/// or have ended.
+/// The console window's own input, opened once: standard input may be a file or have ended.
 HANDLE console_input() {
   static const HANDLE input =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -219,8 +186,7 @@ HANDLE console_input() {
 
 int prepare_process() {
   for (int fd = 0; fd <= kStderr; ++fd)
-    if (const int err = hold_if_closed(fd); err != 0)
-      return err;
+    if (const int err = hold_if_closed(fd); err != 0) return err;
   // Standard error stays in text mode: its lines end in CR LF, as standard output's do.
   DWORD mode = 0;
   if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0) {
@@ -261,8 +227,7 @@ namespace {
 
 /// Makes the new file `path`, marked to vanish when its handle closes.
 int create_named(const char *path, int &fd) {
-  if (std::strlen(path) >= sizeof removed_on_stop)
-    return ERROR_FILENAME_EXCED_RANGE;
+  if (std::strlen(path) >= sizeof removed_on_stop) return ERROR_FILENAME_EXCED_RANGE;
   AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
   const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -303,8 +268,7 @@ int NewFile::make(const char *target) {
     path_ = new_file_name(target);
     err = create_named(path_.c_str(), fd_);
   }
-  if (err != 0)
-    path_.clear();
+  if (err != 0) path_.clear();
   return err;
 }
 
@@ -314,12 +278,10 @@ int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 /// A new file takes its folder's permissions: nothing is carried over. The
 /// renames are written through, so the folder needs no sync.
 NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const char *backup) {
-  if (fresh([this] { return _commit(fd_); }) != 0)
-    return {Step::write, crt_failure()};
+  if (fresh([this] { return _commit(fd_); }) != 0) return {Step::write, crt_failure()};
   if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes
     return {Step::write, static_cast<int>(GetLastError())};
-  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0)
-    return {Step::write, err};
+  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) return {Step::write, err};
   if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
     return {Step::move_aside, err, {}, held_open(err)};
   if (const int err = replace_file(path_.c_str(), target); err != 0)
@@ -330,10 +292,8 @@ NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const ch
 }
 
 int NewFile::abandon() noexcept {
-  if (fd_ >= 0)
-    _close(std::exchange(fd_, -1)); // the file vanishes with its handle
-  if (path_.empty())
-    return 0;
+  if (fd_ >= 0) _close(std::exchange(fd_, -1)); // the file vanishes with its handle
+  if (path_.empty()) return 0;
   const int err = fresh([this] { return _unlink(path_.c_str()); }) == 0 ? 0 : crt_failure();
   disarm();
   path_.clear();
@@ -362,20 +322,21 @@ Look look(const char *path) {
 }
 
 long read_some(int fd, char *data, std::size_t size) {
-  if (fd == kStdin && is_terminal(kStdin))
-    return read_typed(data, size);
+  if (fd == kStdin && is_terminal(kStdin)) return read_typed(data, size);
   const int got = fresh([&] { return _read(fd, data, chunk(size)); });
-  if (got >= 0)
-    return got;
+  if (got >= 0) return got;
   // A pipe whose writer has gone is the end of the input, as on POSIX.
   return _doserrno == ERROR_BROKEN_PIPE ? 0 : -static_cast<long>(crt_failure());
 }
 
 int write_all(int fd, std::string_view bytes) {
-  int err = 0;
-  while (!bytes.empty() && err == 0)
-    err = write_some(fd, bytes);
-  return err;
+  while (!bytes.empty()) {
+    const int put = fresh([&] { return _write(fd, bytes.data(), chunk(bytes.size())); });
+    if (put <= 0)
+      return put < 0 ? crt_failure() : ERROR_WRITE_FAULT; // no progress, no reason: a retry could spin
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
 }
 
 int close_descriptor(int fd) {
@@ -391,8 +352,7 @@ bool is_terminal(int fd) {
 std::string describe_error(int err) {
   if (err == from_errno(EISDIR))
     return "a folder"; // which Windows refuses as a denied access, with no word of its own
-  if (err >= kFromErrno)
-    return std::strerror(err - kFromErrno);
+  if (err >= kFromErrno) return std::strerror(err - kFromErrno);
   wchar_t *text = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -407,8 +367,7 @@ std::string describe_error(int err) {
 
 /// The C runtime's words where the system has its own: the system's.
 int error_code_of(const std::error_code &failed) {
-  if (failed.category() != std::generic_category())
-    return failed.value();
+  if (failed.category() != std::generic_category()) return failed.value();
   const int err = failed.value();
   return err == ENOENT    ? ERROR_FILE_NOT_FOUND
          : err == EACCES  ? ERROR_ACCESS_DENIED
@@ -425,15 +384,13 @@ bool lies_with_the_system(int err) {
            0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
            ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
            ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR})
-    if (err == file)
-      return false; // a cause that lies with the file
+    if (err == file) return false; // a cause that lies with the file
   return true;
 }
 
 std::string native_path(std::string_view path) {
   std::string native(path);
-  for (char &c : native)
-    c = c == '/' ? '\\' : c;
+  for (char &c : native) c = c == '/' ? '\\' : c;
   return native;
 }
 
@@ -474,8 +431,7 @@ ConsoleFacts console_facts() {
 }
 
 void drop_console_input() {
-  if (console_input() != INVALID_HANDLE_VALUE)
-    FlushConsoleInputBuffer(console_input());
+  if (console_input() != INVALID_HANDLE_VALUE) FlushConsoleInputBuffer(console_input());
 }
 
 long read_console_input(char *data, std::size_t size) {

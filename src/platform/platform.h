@@ -69,8 +69,7 @@ inline std::string new_file_name(const char *target) {
   }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = std::string(target) + ".";
-  for (int i = 0; i < 16; ++i, random >>= 4)
-    name += kDigits[random & 15];
+  for (int i = 0; i < 16; ++i, random >>= 4) name += kDigits[random & 15];
   return name + ".part";
 }
 

@@ -36,10 +36,8 @@ bool KeyFinder::matches_at(std::string_view text, std::size_t at) const {
 }
 
 std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
-  if (key_.empty())
-    return from <= text.size() ? from : std::string_view::npos;
-  if (text.size() < key_.size())
-    return std::string_view::npos;
+  if (key_.empty()) return from <= text.size() ? from : std::string_view::npos;
+  if (text.size() < key_.size()) return std::string_view::npos;
   const std::size_t last_start = text.size() - key_.size();
   const Bytes rare = byte_scan::repeat(key_[rare_]);
   const Bytes last = byte_scan::repeat(key_[last_]);
@@ -61,13 +59,11 @@ std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
                                         candidates(at + 3 * kWidth)};
     if (byte_scan::mask(found[0] | found[1] | found[2] | found[3]) != 0) {
       for (std::size_t k = 0; k < found.size(); ++k)
-        if (matches(at + k * kWidth, found[k]))
-          return hit;
+        if (matches(at + k * kWidth, found[k])) return hit;
     }
   }
   for (; at <= last_start; at += kWidth) // the last vector may reach into the bytes after the text
-    if (matches(at, candidates(at)))
-      return hit <= last_start ? hit : std::string_view::npos;
+    if (matches(at, candidates(at))) return hit <= last_start ? hit : std::string_view::npos;
   return std::string_view::npos;
 }
 

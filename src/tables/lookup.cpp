@@ -48,8 +48,7 @@ Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size_t key_
               std::size_t search_start) {
   for (std::size_t from = 0;;) {
     const std::size_t at = finder.find(lines, from);
-    if (at == std::string_view::npos)
-      return {std::string_view::npos, 0, 0};
+    if (at == std::string_view::npos) return {std::string_view::npos, 0, 0};
     const std::size_t start = at == 0 ? 0 : lines.text().rfind('\n', at - 1) + 1; // npos + 1 is 0
     const std::size_t end = lines.text().find('\n', at);
     if (at - start >= search_start && at + key_size <= text_end(lines, start, end))
@@ -144,8 +143,7 @@ bool find_replacement(RunState &st, std::string_view line, const ReferenceTable 
       throw Fatal(message::at_line(st.in.path(), st.in.line_number(), e.what()));
     }
   }
-  if (match != Match::whole)
-    note_doubt(match, status, table, line, st.in.line_number());
+  if (match != Match::whole) note_doubt(match, status, table, line, st.in.line_number());
   return match != Match::none;
 }
 
@@ -174,8 +172,7 @@ Match lookup_reference(const ReferenceTable &table, std::string_view line, std::
 Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,
                      std::string &result) {
   const std::string_view s2 = key_of(table, line);
-  if (s2.empty() && table.shape == TableShape::same_line)
-    return Match::none;
+  if (s2.empty() && table.shape == TableShape::same_line) return Match::none;
   return scan_table(file, s2, table.search_start, table.shape == TableShape::next_line, result);
 }
 
