@@ -15,19 +15,27 @@ namespace tarvello {
 
 namespace {
 
+/// A key or a rule text as quoted text shows it, its tabs as \t.
+std::string quoted_key(std::string_view key) {
+  std::string text = "\"";
+  for (std::size_t at = 0, tab = 0; at <= key.size(); at = tab + 1) {
+    tab = std::min(key.find('\t', at), key.size());
+    text += message::printable(key.substr(at, tab - at)) + (tab < key.size() ? "\\t" : "");
+  }
+  return text + "\"";
+}
+
 /// The texts are named only when they are few; past that, a list helps no one.
 constexpr std::size_t kNamed = 3;
 
-/// The rule texts whose bits are set, each quoted with its tab as \t.
+/// The rule texts whose bits are set.
 std::string texts_named(unsigned bits) {
   std::string named;
   const std::size_t count = std::bitset<32>(bits).count();
   std::size_t done = 0;
   for (std::size_t i = 0; i < kRuleTexts && count <= kNamed; ++i) {
     if ((bits >> i & 1U) == 0) continue;
-    named += done == 0 ? "\"" : done + 1 == count ? " or \"" : ", \"";
-    for (const char c : rule_texts[i].text) named += c == '\t' ? std::string("\\t") : std::string(1, c);
-    named += '"';
+    named += (done == 0 ? "" : done + 1 == count ? " or " : ", ") + quoted_key(rule_texts[i].text);
     ++done;
   }
   return named;
@@ -54,22 +62,16 @@ void warn_of(std::ostream &err, const LineTally &lines, const std::string &text,
   if (lines.count > 0) message::print_warning(err, text + positions(lines, listing));
 }
 
-/// What a rule that changes a line takes the line for, or nothing.
-std::string_view kind_of(Rule rule) {
-  switch (rule) {
-  case Rule::function:
-  case Rule::handler:
-  case Rule::push_event:
-  case Rule::fetch_id: return "a reference line";
-  case Rule::label_operand: return "a line with a label operand";
-  case Rule::string_operand: return "a line with a string operand";
-  case Rule::label_entry: return "a label entry";
-  case Rule::string_entry: return "a string entry";
-  case Rule::near_miss:
-  case Rule::copy: break;
-  }
-  return {};
-}
+/// What each rule that changes a line takes the line for, in the rules' order.
+constexpr std::string_view kKinds[] = {"a reference line",
+                                       "a reference line",
+                                       "a reference line",
+                                       "a reference line",
+                                       "a line with a label operand",
+                                       "a line with a string operand",
+                                       "a label entry",
+                                       "a string entry"};
+static_assert(std::size(kKinds) == static_cast<std::size_t>(Rule::near_miss));
 
 /// A table's misses, and why they missed when the table could not be read.
 std::string misses(const char *table, const TableStatus &status) {
@@ -96,16 +98,6 @@ std::string unended_misses(const char *table, const TableStatus &status) {
 /// How many keys of a table's misses are named, and how many lines of each.
 constexpr std::size_t kKeysNamed = 10;
 constexpr std::size_t kLinesNamed = 3;
-
-/// A key as quoted text shows it, its tabs as \t like the rule texts.
-std::string quoted_key(std::string_view key) {
-  std::string text = "\"";
-  for (std::size_t at = 0, tab = 0; at <= key.size(); at = tab + 1) {
-    tab = std::min(key.find('\t', at), key.size());
-    text += message::printable(key.substr(at, tab - at)) + (tab < key.size() ? "\\t" : "");
-  }
-  return text + "\"";
-}
 
 /// `text` with each run of blanks and tabs as one blank.
 std::string alike(std::string_view text) {
@@ -141,16 +133,12 @@ std::string white_space_hint(const char *table, std::string_view key) {
 void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, const char *listing) {
   const std::vector<KeyTally::Key> sorted = keys.by_count();
   std::int64_t rest = keys.unkept();
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const LineTally &lines = sorted[i].lines;
-    if (i >= kKeysNamed) {
-      rest += lines.count;
-      continue;
-    }
-    message::print_warning(err, message::shown(table) + ": " + quoted_key(sorted[i].text) + " " +
+  for (std::size_t i = kKeysNamed; i < sorted.size(); ++i) rest += sorted[i].second.count;
+  for (std::size_t i = 0; i < std::min(sorted.size(), kKeysNamed); ++i) {
+    const auto &[key, lines] = sorted[i];
+    message::print_warning(err, message::shown(table) + ": " + quoted_key(key) + " " +
                                     counted(lines, " time", " times") +
-                                    positions(lines, listing, kLinesNamed) +
-                                    white_space_hint(table, sorted[i].text));
+                                    positions(lines, listing, kLinesNamed) + white_space_hint(table, key));
   }
   if (rest > 0) {
     message::print_warning(err, message::shown(table) + ": " + std::to_string(rest) +
@@ -161,33 +149,22 @@ void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, co
 
 } // namespace
 
-void KeyTally::add(std::string_view key, std::int64_t line) {
-  probe_.assign(key);
-  const auto found = places_.find(probe_);
-  if (found != places_.end()) {
-    keys_[found->second].lines.add(line);
-  } else if (keys_.size() < kKept) {
-    places_.emplace(probe_, keys_.size());
-    keys_.push_back({probe_, {}});
-    keys_.back().lines.add(line);
-  } else {
-    ++unkept_;
-  }
-}
-
 std::vector<KeyTally::Key> KeyTally::by_count() const {
-  std::vector<Key> sorted = keys_;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Key &a, const Key &b) { return a.lines.count > b.lines.count; });
+  std::vector<Key> sorted(keys_.begin(), keys_.end());
+  std::sort(sorted.begin(), sorted.end(), [](const Key &a, const Key &b) {
+    return a.second.count != b.second.count ? a.second.count > b.second.count
+                                            : a.second.first[0] < b.second.first[0];
+  });
   return sorted;
 }
 
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err) {
-  if (const std::string_view kind = doubts.first_line ? kind_of(*doubts.first_line) : ""; !kind.empty()) {
+  if (doubts.first_line && *doubts.first_line < Rule::near_miss) {
     message::print_warning(
         err, message::at_line(listing, 1,
-                              "the first line is copied as it stands, though it is " + std::string(kind)));
+                              "the first line is copied as it stands, though it is " +
+                                  std::string(kKinds[static_cast<std::size_t>(*doubts.first_line)])));
   }
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarvello {
@@ -15,8 +16,7 @@ namespace tarvello {
 class TableStatuses;
 enum class Rule;
 
-/// Listing lines of one kind that the report names: how many, and the first
-/// kShown of their numbers. Its size is fixed, however long the listing.
+/// Listing lines of one kind that the report names: how many, and the first kShown.
 struct LineTally {
   static constexpr std::size_t kShown = 10;
 
@@ -28,39 +28,33 @@ struct LineTally {
     ++count;
   }
   /// How many of `first` hold a line number.
-  std::size_t shown() const {
-    return count < static_cast<std::int64_t>(kShown) ? static_cast<std::size_t>(count) : kShown;
-  }
+  std::size_t shown() const { return static_cast<std::size_t>(std::min<std::int64_t>(count, kShown)); }
 };
 
-/// Listing lines grouped by the key each looked for, a table's misses: each
-/// key with its tally, for the first kKept keys; the lines of later keys are
-/// only counted. Its size is bounded, however long the listing.
+/// A table's misses by the key each looked for, for the first kKept keys; the
+/// lines of later keys are only counted, so its size is bounded.
 class KeyTally {
 public:
   static constexpr std::size_t kKept = 1000;
-  struct Key {
-    std::string text;
-    LineTally lines;
-  };
+  using Key = std::pair<std::string, LineTally>;
 
-  void add(std::string_view key, std::int64_t line);
+  void add(std::string_view key, std::int64_t line) {
+    if (const auto found = keys_.find(key); found != keys_.end()) return found->second.add(line);
+    if (keys_.size() < kKept) return keys_[std::string(key)].add(line);
+    ++unkept_;
+  }
   /// The keys, most lines first, and among equals the first met first.
   std::vector<Key> by_count() const;
   /// The lines whose key was not kept.
   std::int64_t unkept() const { return unkept_; }
 
 private:
-  std::vector<Key> keys_;
-  std::unordered_map<std::string, std::size_t> places_;
-  std::string probe_; ///< the key looked up, kept so that a lookup allocates nothing
+  std::map<std::string, LineTally, std::less<>> keys_;
   std::int64_t unkept_ = 0;
 };
 
-/// Lines the rules handled as they stand but that may not be what the user
-/// meant: a first line that a rule would have changed, entries that an earlier
-/// rule took, and lines copied unchanged that hold a rule's text with other
-/// white space.
+/// Lines the rules handled as they stand that the user may not have meant: a
+/// first line that a rule would change, entries an earlier rule took, near misses.
 struct RuleDoubts {
   std::optional<Rule> first_line; ///< the rule that the first line, copied as it stands, would have had
   LineTally taken_entries;
@@ -74,11 +68,8 @@ struct RuleDoubts {
   }
 };
 
-/// After a run that reached the end of `listing`, the report on `err`: a
-/// warning for each kind of line the run could not fix or may have got wrong
-/// (the first line, each table's misses and their keys, matches that run on
-/// into a longer name, entries taken by earlier rules, near misses), with its
-/// count and first positions.
+/// After a run that reached the end of `listing`, a warning on `err` for each
+/// kind of line the run could not fix or may have got wrong, with its count and first positions.
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err);
 
