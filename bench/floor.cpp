@@ -30,8 +30,11 @@ void must(bool holds) {
 /// The table a line looks up, or -1; a pushed event or fetched id also takes the next line.
 int table_of(std::string_view line) {
   const char *const triggers[] = {"func_call", "handler ", "push_event\t//", "fetch_i\t//"};
-  for (int i = 0; i < 4; ++i)
-    if (line.find(triggers[i]) != std::string_view::npos) return i;
+  for (int i = 0; i < 4; ++i) {
+    if (line.find(triggers[i]) != std::string_view::npos) {
+      return i;
+    }
+  }
   return -1;
 }
 
@@ -61,8 +64,12 @@ Floor floor_of(const std::filesystem::path &dir, bool progress) {
   std::getline(in, line); // the first line is copied, never looked up
   while (std::getline(in, line)) {
     const int table = table_of(line);
-    if (table >= 0) floor.lookups.push_back(table);
-    if (table >= 2) std::getline(in, line);
+    if (table >= 0) {
+      floor.lookups.push_back(table);
+    }
+    if (table >= 2) {
+      std::getline(in, line);
+    }
   }
   return floor;
 }
@@ -79,8 +86,9 @@ void run_floor(const Floor &floor, const std::filesystem::path &dir) {
   bool first = true;
   for (ssize_t got = 0; (got = read(in, block.data(), block.size())) > 0;) {
     must(write(out, block.data(), static_cast<std::size_t>(got)) == got);
-    if (floor.progress)
+    if (floor.progress) {
       count_progress({block.data(), static_cast<std::size_t>(got)}, progress, screen, first);
+    }
   }
   must(write(1, screen.data(), screen.size()) == static_cast<ssize_t>(screen.size()));
   must(fsync(out) == 0); // a result that must outlast a loss of power is on disk before it is whole

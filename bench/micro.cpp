@@ -38,7 +38,9 @@ void lookup(benchmark::State &state) {
   table.path = path.c_str();
   const std::string line = "\tfunc_call\t0x0001\tFunction200"; // halfway down the 400-line table
   std::string result;
-  for (auto _ : state) benchmark::DoNotOptimize(tarvello::lookup_reference(table, line, result));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tarvello::lookup_reference(table, line, result));
+  }
   state.SetItemsProcessed(state.iterations());
   std::filesystem::remove_all(dir);
 }

@@ -39,18 +39,26 @@ struct Sample {
 template <typename Child> Sample run_once(const fs::path &dir, Child child) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
-  if (pid < 0) fail("fork");
+  if (pid < 0) {
+    fail("fork");
+  }
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0) {
+      _exit(127);
+    }
     const int in = open("answers.txt", O_RDONLY);
     const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) {
+      _exit(127);
+    }
     child();
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) < 0) fail("wait4");
+  if (wait4(pid, &status, 0, &usage) < 0) {
+    fail("wait4");
+  }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "a run failed in %s\n", dir.c_str());
@@ -103,8 +111,9 @@ void measure(const std::string &tool, const fs::path &root, const Workload &w, i
               w.lines, megabytes, tool_s, floor_s, median(ratios), static_cast<double>(w.lines) / tool_s,
               static_cast<double>(lookups) / tool_s, static_cast<double>(peak) / 1024.0);
   std::fflush(stdout);
-  for (const char *name : {"ai.obj", "ai_fixed.obj", "ai_fixed.obj.bak", "stdout.txt", "floor.txt"})
+  for (const char *name : {"ai.obj", "ai_fixed.obj", "ai_fixed.obj.bak", "stdout.txt", "floor.txt"}) {
     fs::remove(dir / name);
+  }
 }
 
 } // namespace

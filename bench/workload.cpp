@@ -27,14 +27,21 @@ std::string id_line(int i) { return "\tfetch_i\t// id_" + std::to_string(i); }
 void write_tables(const Workload &w, const std::filesystem::path &vars) {
   std::filesystem::create_directories(vars);
   std::ofstream function(vars / "function.txt", std::ios::binary);
-  for (int i = 0; i < w.functions; ++i)
+  for (int i = 0; i < w.functions; ++i) {
     function << function_line(i, 0x100U + static_cast<unsigned>(i)) << "\r\n";
+  }
   std::ofstream handler(vars / "handler.txt", std::ios::binary);
-  for (int i = 0; i < w.handlers; ++i) handler << handler_line(i, static_cast<unsigned>(i)) << "\r\n";
+  for (int i = 0; i < w.handlers; ++i) {
+    handler << handler_line(i, static_cast<unsigned>(i)) << "\r\n";
+  }
   std::ofstream event(vars / "push_event.txt", std::ios::binary);
-  for (int i = 0; i < w.events; ++i) event << event_line(i) << "\r\n\tpush_int\t" << 1000 + i << "\r\n";
+  for (int i = 0; i < w.events; ++i) {
+    event << event_line(i) << "\r\n\tpush_int\t" << 1000 + i << "\r\n";
+  }
   std::ofstream id(vars / "fetch_id.txt", std::ios::binary);
-  for (int i = 0; i < w.ids; ++i) id << id_line(i) << "\r\n\tpush_int\t" << 5000 + i << "\r\n";
+  for (int i = 0; i < w.ids; ++i) {
+    id << id_line(i) << "\r\n\tpush_int\t" << 5000 + i << "\r\n";
+  }
 }
 
 /// An ordinary line: label and string entries, operands and plain instructions.

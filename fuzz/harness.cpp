@@ -56,7 +56,9 @@ std::vector<std::string> split(std::string_view rest) {
   for (;;) {
     const std::size_t cut = rest.find("\xff\xfe");
     pieces.emplace_back(rest.substr(0, cut));
-    if (cut == std::string_view::npos) break;
+    if (cut == std::string_view::npos) {
+      break;
+    }
     rest.remove_prefix(cut + 2);
   }
   pieces.resize(std::max<std::size_t>(pieces.size(), 6));
@@ -72,16 +74,19 @@ std::string read_file(const fs::path &path) {
 /// bytes before it: what follows crosses a block boundary near its start.
 std::string filler(unsigned shift) {
   std::string lines = std::string(std::size_t{12} * shift, 'F') + "\r\n";
-  while (lines.size() + 99 <= 65536 - 90) lines += std::string(97, 'F') + "\r\n";
+  while (lines.size() + 99 <= 65536 - 90) {
+    lines += std::string(97, 'F') + "\r\n";
+  }
   return lines;
 }
 
 /// Lays out one piece: kind 1 leaves the file out, kind 2 makes a directory.
 void place(const fs::path &path, const std::string &bytes, unsigned kind) {
-  if (kind == 2)
+  if (kind == 2) {
     fs::create_directory(path);
-  else if (kind != 1)
+  } else if (kind != 1) {
     std::ofstream(path, std::ios::binary) << bytes;
+  }
 }
 
 void enter_scratch_folder() {
@@ -98,20 +103,27 @@ void enter_scratch_folder() {
     });
     entered = true;
   }
-  for (const char *name : {"ai.obj", "ai_fixed.obj", "vars"}) fs::remove_all(name);
+  for (const char *name : {"ai.obj", "ai_fixed.obj", "vars"}) {
+    fs::remove_all(name);
+  }
   fs::create_directory("vars");
 }
 
 bool new_file_left() {
-  for (const auto &entry : fs::directory_iterator("."))
-    if (entry.path().filename().string().rfind("ai_fixed.obj.", 0) == 0) return true;
+  for (const auto &entry : fs::directory_iterator(".")) {
+    if (entry.path().filename().string().rfind("ai_fixed.obj.", 0) == 0) {
+      return true;
+    }
+  }
   return false;
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -119,24 +131,30 @@ std::vector<std::string> lines_of(const std::string &text) {
 /// order, any of them cut short only by an error. Returns the prompts shown.
 int check_screen(const std::string &out) {
   const std::string banner = std::string("Tarvello v") + TARVELLO_VERSION + "\n";
-  if (out.empty()) return 0;
+  if (out.empty()) {
+    return 0;
+  }
   require(out.rfind(banner, 0) == 0, "stdout starts with the banner");
   std::size_t at = out.find("\n\n") + 2;
   int prompts = 0;
-  for (const char *prompt : {"Start writing from entry (Lxx): ", "Start writing from entry (Sxx): "})
-    for (; out.compare(at, std::string_view(prompt).size(), prompt) == 0; ++prompts)
+  for (const char *prompt : {"Start writing from entry (Lxx): ", "Start writing from entry (Sxx): "}) {
+    for (; out.compare(at, std::string_view(prompt).size(), prompt) == 0; ++prompts) {
       at += std::string_view(prompt).size();
+    }
+  }
   long expected = 1;
-  for (const std::string &line : lines_of(out.substr(at)))
+  for (const std::string &line : lines_of(out.substr(at))) {
     require(line == "line " + std::to_string(expected++) + " done ", "progress lines count up from 1");
+  }
   return prompts;
 }
 
 /// stderr: warnings and answer complaints, then on failure one error line.
 void check_errors(const std::string &err, int status, int prompts, bool interactive) {
   std::vector<std::string> lines = lines_of(err);
-  for (const std::string &line : lines)
+  for (const std::string &line : lines) {
     require(line.rfind("tarvello: ", 0) == 0, "every stderr line starts with the tool's name");
+  }
   if (status == 1) {
     require(!lines.empty() && lines.back().rfind("tarvello: warning: ", 0) != 0,
             "a failed run ends with its error");
@@ -159,8 +177,9 @@ void check_errors(const std::string &err, int status, int prompts, bool interact
 void check_listing(const std::string &fixed) {
   require(fixed.size() >= 2 && fixed.compare(fixed.size() - 2, 2, "\r\n") == 0,
           "the listing ends with CR LF");
-  for (std::size_t i = fixed.find('\n'); i != std::string::npos; i = fixed.find('\n', i + 1))
+  for (std::size_t i = fixed.find('\n'); i != std::string::npos; i = fixed.find('\n', i + 1)) {
     require(i > 0 && fixed[i - 1] == '\r', "every line ends with CR LF");
+  }
 }
 
 /// What one warning of the end report says: how many lines, and the ones it names.
@@ -176,11 +195,13 @@ Reported reported(const std::string &err, const std::string &start, std::vector<
     const bool marked = std::any_of(marks.begin(), marks.end(),
                                     [&](const char *mark) { return line.find(mark) != std::string::npos; });
     if (line.rfind(start, 0) != 0 || !marked ||
-        std::isdigit(static_cast<unsigned char>(line[start.size()])) == 0)
+        std::isdigit(static_cast<unsigned char>(line[start.size()])) == 0) {
       continue;
+    }
     seen.count += std::strtoll(line.c_str() + start.size(), nullptr, 10);
-    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos; at = line.find("ai.obj:", at + 1))
+    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos; at = line.find("ai.obj:", at + 1)) {
       seen.lines.push_back(std::strtoll(line.c_str() + at + 7, nullptr, 10));
+    }
   }
   return seen;
 }
@@ -196,7 +217,9 @@ void require_same(const Reported &seen, const tarvello::plain::LineNumbers &plai
 void check_against_plain(const tarvello::plain::Inputs &inputs, int status, const std::string &err) {
   const tarvello::plain::Outcome plain = tarvello::plain::run(inputs);
   require(status == plain.status, "the exit status is the plain model's");
-  if (status != 0) return;
+  if (status != 0) {
+    return;
+  }
   require(read_file("ai_fixed.obj") == plain.fixed, "ai_fixed.obj is the plain model's to the byte");
   const std::string warning = "tarvello: warning: ";
   for (std::size_t t = 0; t < 4; ++t) {
@@ -219,15 +242,22 @@ void check_against_plain(const tarvello::plain::Inputs &inputs, int status, cons
 // The fuzzer calls this by its fixed name.
 // NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size < 2) return -1;
+  if (size < 2) {
+    return -1;
+  }
   enter_scratch_folder();
   const unsigned listing_kind = data[0];
   std::vector<std::string> pieces = split({reinterpret_cast<const char *>(data) + 2, size - 2});
-  for (std::size_t i = 1; i < 6; ++i)
-    if ((listing_kind & (i == 1 ? 16U : 32U)) != 0) pieces[i] = filler(listing_kind >> 6) + pieces[i];
+  for (std::size_t i = 1; i < 6; ++i) {
+    if ((listing_kind & (i == 1 ? 16U : 32U)) != 0) {
+      pieces[i] = filler(listing_kind >> 6) + pieces[i];
+    }
+  }
   place("ai.obj", pieces[1], (listing_kind & 1) != 0 ? 1 : (listing_kind & 2) != 0 ? 2 : 0);
   place("ai_fixed.obj", "", (listing_kind & 4) != 0 ? 2 : 1);
-  for (unsigned i = 0; i < 4; ++i) place(kTables[i], pieces[2 + i], (data[1] >> (2 * i)) & 3U);
+  for (unsigned i = 0; i < 4; ++i) {
+    place(kTables[i], pieces[2 + i], (data[1] >> (2 * i)) & 3U);
+  }
 
   const bool interactive = (listing_kind & 8) != 0;
   tarvello::TextInput in(pieces[0]);
@@ -237,15 +267,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   require(status == 0 || status == 1, "exit status is 0 or 1");
   check_errors(err.str(), status, check_screen(out.text), interactive);
-  if (status == 0) check_listing(read_file("ai_fixed.obj"));
+  if (status == 0) {
+    check_listing(read_file("ai_fixed.obj"));
+  }
   require(!new_file_left(), "the run's new file is renamed or removed");
   if (!interactive) {
     tarvello::plain::Inputs inputs;
     inputs.answers = pieces[0];
     inputs.fixed_is_directory = (listing_kind & 4) != 0;
-    if ((listing_kind & 3) == 0) inputs.listing = pieces[1];
-    for (unsigned i = 0; i < 4; ++i)
-      if (((data[1] >> (2 * i)) & 3U) % 3 == 0) inputs.tables[i] = pieces[2 + i];
+    if ((listing_kind & 3) == 0) {
+      inputs.listing = pieces[1];
+    }
+    for (unsigned i = 0; i < 4; ++i) {
+      if (((data[1] >> (2 * i)) & 3U) % 3 == 0) {
+        inputs.tables[i] = pieces[2 + i];
+      }
+    }
     check_against_plain(inputs, status, err.str());
   }
   require((listing_kind & 3) != 0 || read_file("ai.obj") == pieces[1], "ai.obj is left as it was");

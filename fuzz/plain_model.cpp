@@ -31,9 +31,13 @@ public:
       at_ = text_.size();
     } else {
       at_ = lf + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
     }
-    if (line.size() > 999) throw Failed{};
+    if (line.size() > 999) {
+      throw Failed{};
+    }
     return line;
   }
   /// Whether a line break ends the next line.
@@ -49,22 +53,30 @@ private:
 /// atoi's reading, but for a number outside the signed 32-bit range.
 std::int64_t atoi_of(const std::string &text) {
   std::size_t at = 0;
-  while (at < text.size() && std::string_view(" \t\n\v\f\r").find(text[at]) != std::string_view::npos) ++at;
+  while (at < text.size() && std::string_view(" \t\n\v\f\r").find(text[at]) != std::string_view::npos) {
+    ++at;
+  }
   const bool negative = at < text.size() && text[at] == '-';
   at += at < text.size() && (text[at] == '-' || text[at] == '+') ? 1 : 0;
   std::int64_t value = 0;
   for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
     value = value * 10 + (text[at] - '0');
-    if (value > 2147483648LL) throw Failed{};
+    if (value > 2147483648LL) {
+      throw Failed{};
+    }
   }
   value = negative ? -value : value;
-  if (value > 2147483647LL) throw Failed{};
+  if (value > 2147483647LL) {
+    throw Failed{};
+  }
   return value;
 }
 
 std::string shifted(const std::string &digits, std::int64_t offset) {
   const std::int64_t sum = atoi_of(digits) + offset;
-  if (sum < -2147483648LL || sum > 2147483647LL) throw Failed{};
+  if (sum < -2147483648LL || sum > 2147483647LL) {
+    throw Failed{};
+  }
   return std::to_string(sum);
 }
 
@@ -88,9 +100,13 @@ struct Found {
 /// Looks `line` up in `table`, read from its top.
 Found look_up(const Table &table, const std::string &line) {
   Found found;
-  if (!table.bytes->has_value() || utf16(**table.bytes)) return found;
+  if (!table.bytes->has_value() || utf16(**table.bytes)) {
+    return found;
+  }
   const std::string key = line.substr(std::min(table.key_cut, line.size()));
-  if (key.empty() && !table.next_line) return found;
+  if (key.empty() && !table.next_line) {
+    return found;
+  }
   const std::string text =
       (*table.bytes)->rfind("\xEF\xBB\xBF", 0) == 0 ? (*table.bytes)->substr(3) : **table.bytes;
   Lines lines(text);
@@ -118,14 +134,19 @@ Found look_up(const Table &table, const std::string &line) {
 /// Reads one answer from a file of answers, as the prompts do.
 std::int64_t answer(const std::string &answers, std::size_t &at) {
   const auto space = [](char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; };
-  while (at < answers.size() && space(answers[at])) ++at;
+  while (at < answers.size() && space(answers[at])) {
+    ++at;
+  }
   const std::size_t start = at;
-  while (at < answers.size() && !space(answers[at])) ++at;
+  while (at < answers.size() && !space(answers[at])) {
+    ++at;
+  }
   const std::string word = answers.substr(start, at - start);
   const std::size_t digits = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
   if (word.size() <= digits || word.size() > 999 ||
-      word.find_first_not_of("0123456789", digits) != std::string::npos)
+      word.find_first_not_of("0123456789", digits) != std::string::npos) {
     throw Failed{};
+  }
   return atoi_of(word);
 }
 
@@ -141,8 +162,9 @@ bool near_miss(const std::string &line) {
       const std::size_t after = std::min(line.find_first_not_of(" \t", at + gap), line.size());
       const std::string white = line.substr(at + gap, after - at - gap);
       if (!white.empty() && white != text.substr(gap, 1) &&
-          line.compare(after, text.size() - gap - 1, text.substr(gap + 1)) == 0)
+          line.compare(after, text.size() - gap - 1, text.substr(gap + 1)) == 0) {
         return true;
+      }
     }
   }
   return false;
@@ -151,10 +173,17 @@ bool near_miss(const std::string &line) {
 /// The rule that takes `line`, 1 to 9.
 int rule_of(const std::string &line) {
   const char *const texts[] = {"func_call", "handler ", "push_event\t//", "fetch_i\t//"};
-  for (int t = 0; t < 4; ++t)
-    if (contains(line, texts[t])) return t + 1;
-  if (contains(line, "branch_false") || contains(line, "branch_true") || contains(line, "jump L")) return 5;
-  if (contains(line, "push_string")) return 6;
+  for (int t = 0; t < 4; ++t) {
+    if (contains(line, texts[t])) {
+      return t + 1;
+    }
+  }
+  if (contains(line, "branch_false") || contains(line, "branch_true") || contains(line, "jump L")) {
+    return 5;
+  }
+  if (contains(line, "push_string")) {
+    return 6;
+  }
   return line.empty() ? 9 : line[0] == 'L' ? 7 : line[0] == 'S' ? 8 : 9;
 }
 
@@ -163,14 +192,19 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
                     std::int64_t Lx, std::int64_t Sx, Outcome &outcome) {
   const std::int64_t at = listing.number();
   const int rule = rule_of(line);
-  if (rule <= 6 && !line.empty() && (line[0] == 'L' || line[0] == 'S')) outcome.taken_entries.push_back(at);
+  if (rule <= 6 && !line.empty() && (line[0] == 'L' || line[0] == 'S')) {
+    outcome.taken_entries.push_back(at);
+  }
   const auto reference = [&](std::size_t t) {
     const Found found = look_up(tables[t], line);
-    if (!found.replacement)
+    if (!found.replacement) {
       (found.on_unended_line ? outcome.unended_misses : outcome.misses)[t].push_back(at);
-    else if (found.longer)
+    } else if (found.longer) {
       outcome.partial_names[t].push_back(at);
-    if (!tables[t].next_line) return found.replacement.value_or(line) + "\r\n";
+    }
+    if (!tables[t].next_line) {
+      return found.replacement.value_or(line) + "\r\n";
+    }
     const std::string next = listing.next();
     return line + "\r\n" + found.replacement.value_or(next) + "\r\n";
   };
@@ -191,7 +225,9 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
     return "S" + shifted(line.substr(1), Sx) + (dot == std::string::npos ? "" : line.substr(dot)) + "\r\n";
   }
   default:
-    if (near_miss(line)) outcome.near_misses.push_back(at);
+    if (near_miss(line)) {
+      outcome.near_misses.push_back(at);
+    }
     return line + "\r\n";
   }
 }
@@ -201,7 +237,9 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
 Outcome run(const Inputs &inputs) {
   Outcome outcome;
   try {
-    if (!inputs.listing || utf16(*inputs.listing) || inputs.fixed_is_directory) throw Failed{};
+    if (!inputs.listing || utf16(*inputs.listing) || inputs.fixed_is_directory) {
+      throw Failed{};
+    }
     const std::string answers =
         inputs.answers.rfind("\xEF\xBB\xBF", 0) == 0 ? inputs.answers.substr(3) : inputs.answers;
     std::size_t at = 0;

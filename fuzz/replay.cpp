@@ -16,8 +16,11 @@ int main(int argc, char **argv) {
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
     for (const auto &entry :
-         std::filesystem::recursive_directory_iterator(std::filesystem::absolute(argv[i])))
-      if (entry.is_regular_file()) inputs.push_back(entry.path());
+         std::filesystem::recursive_directory_iterator(std::filesystem::absolute(argv[i]))) {
+      if (entry.is_regular_file()) {
+        inputs.push_back(entry.path());
+      }
+    }
   }
   for (const auto &path : inputs) {
     std::ifstream in(path, std::ios::binary);

@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ListingHiddenBehindAnExtension",
                   [](const ScratchDir &d) {
                     // The first in name order of the names with one more extension.
-                    for (const char *name : {"ai.obj.zzz", "ai.obj.a.b", "ai.obj.txt"})
+                    for (const char *name : {"ai.obj.zzz", "ai.obj.a.b", "ai.obj.txt"}) {
                       d.write(name, "H\r\n");
+                    }
                   },
                   "1 1",
                   kNoListing.substr(0, kNoListing.size() - 1) +
@@ -241,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "0 0", "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647\n",
                   screen_after(1), ""},
-        ErrorCase{"SumOutOfRange", [](const ScratchDir &d) { listing(d, crlf({"H", "\tjump L2147483647"})); },
+        ErrorCase{"SumOutOfRange",
+                  [](const ScratchDir &d) {
+                    listing(d, crlf({"H", "\tjump L2147483647"}));
+                  },
                   "1 0",
                   "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647\n",
                   screen_after(0), ""},
@@ -284,10 +288,11 @@ TEST(Console, NoStandardInputReadsAsEnded) {
   dir.write_tables();
   Shell shell;
   const char *launcher = std::getenv("TARVELLO_NO_STDIN");
-  if (launcher != nullptr)
+  if (launcher != nullptr) {
     shell.program = "\"" + std::string(launcher) + "\"";
-  else
+  } else {
     shell.input = "<&-";
+  }
   const auto run = run_tool(dir, "1 1", shell);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kInputEnded);

@@ -50,8 +50,9 @@ std::string without_strace_notes(const std::string &err) {
     end = std::min(err.find('\n', at), err.size() - 1) + 1;
     const std::string line = err.substr(at, end - at);
     if (line.rfind("strace: ", 0) != 0 && line.rfind("Real-time signal ", 0) != 0 && line != "Terminated\n" &&
-        line != "Quit\n" && line != "Killed\n" && line != "Aborted\n")
+        line != "Quit\n" && line != "Killed\n" && line != "Aborted\n") {
       kept += line;
+    }
   }
   return kept;
 }
@@ -60,7 +61,9 @@ std::string without_strace_notes(const std::string &err) {
 std::string output_of(const ScratchDir &dir, const std::string &command) {
   std::string printed;
   if (FILE *pipe = popen(("cd " + dir.path().string() + " && " + command).c_str(), "r")) {
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) printed += static_cast<char>(c);
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+      printed += static_cast<char>(c);
+    }
     pclose(pipe);
   }
   return printed;
@@ -632,8 +635,9 @@ const char *const kCannotMount = "needs root, or FUSE open to users, to mount wi
 bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options = "") {
   fs::create_directory(route);
   if (std::system(("bindfs " + options + " " + dir.path().string() + " " + route + " 2>/dev/null").c_str()) ==
-      0)
+      0) {
     return true;
+  }
   fs::remove(route);
   return false;
 }
@@ -664,7 +668,9 @@ TEST_P(SecondRoute, LosesNothing) {
   const RouteCase &c = GetParam();
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route)) GTEST_SKIP() << kCannotMount;
+  if (!mounted_again(dir, route)) {
+    GTEST_SKIP() << kCannotMount;
+  }
   dir.write("ai.obj", "H\r\nL1\r\n");
   dir.write_tables();
   dir.write("ai_fixed.obj", c.fixed);
@@ -677,8 +683,9 @@ TEST_P(SecondRoute, LosesNothing) {
   EXPECT_EQ(run.err, c.err);
   const char *old = c.status == 0 ? "ai_fixed.obj.bak" : "ai_fixed.obj";
   EXPECT_EQ(dir.read(old).substr(0, c.fixed.size()), c.fixed);
-  if (c.status != 0) // put back as it was
+  if (c.status != 0) { // put back as it was
     EXPECT_EQ(fs::last_write_time(dir.path() / old), time);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -714,7 +721,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PosixWideningMount, IsRefused) {
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) GTEST_SKIP() << kCannotMount;
+  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) {
+    GTEST_SKIP() << kCannotMount;
+  }
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
   dir.write("ai_fixed.obj", "old");
@@ -741,7 +750,9 @@ const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; 
 
 // An attribute the system sets itself, as a security label, is not the tool's to carry.
 TEST(PosixRoot, SecurityAttributeIsNotCarried) {
-  if (needs_root() != nullptr) GTEST_SKIP() << needs_root() << "set a security.* attribute";
+  if (needs_root() != nullptr) {
+    GTEST_SKIP() << needs_root() << "set a security.* attribute";
+  }
   const ScratchDir dir;
   over_old(dir);
   Shell shell;
@@ -754,7 +765,9 @@ TEST(PosixRoot, SecurityAttributeIsNotCarried) {
 // A group that the owner is not in and whose members the file shuts out
 // (0604): another group in its place would let them read it.
 TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
-  if (needs_root() != nullptr) GTEST_SKIP() << needs_root() << "run the tool as another user";
+  if (needs_root() != nullptr) {
+    GTEST_SKIP() << needs_root() << "run the tool as another user";
+  }
   const ScratchDir dir;
   over_old(dir);
   Shell shell;
@@ -774,8 +787,9 @@ TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
   const std::string fixed = (dir.path() / "ai_fixed.obj").string();
   if (std::system(
           ("mount --bind " + (dir.path() / "elsewhere").string() + " " + fixed + " 2>/dev/null").c_str()) !=
-      0)
+      0) {
     GTEST_SKIP() << "needs root, to mount a file";
+  }
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(std::system(("umount " + fixed).c_str()), 0);
   EXPECT_EQ(run.status, 1);

@@ -15,7 +15,9 @@ namespace {
 std::string random_bytes(std::mt19937 &random, std::size_t size) {
   static const char kAlphabet[] = {'a', 'b', '\t', '\n', 'F'};
   std::string bytes(size, ' ');
-  for (char &c : bytes) c = kAlphabet[random() % sizeof kAlphabet];
+  for (char &c : bytes) {
+    c = kAlphabet[random() % sizeof kAlphabet];
+  }
   return bytes;
 }
 
@@ -26,7 +28,9 @@ TEST(KeyFinder, FindsWhatAPlainSearchFinds) {
     const std::string key = random_bytes(random, 1 + random() % 6);
     const std::size_t from = text.empty() ? 0 : random() % text.size();
     std::string padded = text; // the key again and again after the text, where no hit may be found
-    for (std::size_t i = 0; i < byte_scan::kWidth; ++i) padded += key;
+    for (std::size_t i = 0; i < byte_scan::kWidth; ++i) {
+      padded += key;
+    }
     const KeyFinder finder(key);
     ASSERT_EQ(finder.find(byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, text.size())),
                           from),

@@ -71,7 +71,9 @@ TEST_P(TooLong, NamesTheFileAndLine) {
   LineReader reader;
   ASSERT_FALSE(reader.open(path.c_str()).failed());
   try {
-    while (!reader.at_end()) reader.read_line();
+    while (!reader.at_end()) {
+      reader.read_line();
+    }
     FAIL() << "no error";
   } catch (const ReadFailure &) {
     FAIL() << "reported as a read failure";
@@ -111,7 +113,9 @@ TEST(LineReader, ReadsALongestLineEndingWithItsBlock) {
     bytes += line + "\r\n";
     expected.emplace_back(line, false);
   };
-  while (bytes.size() < byte_scan::kBlock - 2000) add(std::string(900, 'f'));
+  while (bytes.size() < byte_scan::kBlock - 2000) {
+    add(std::string(900, 'f'));
+  }
   add(std::string(byte_scan::kBlock - 1000 - bytes.size() - 2, 'g'));
   add(k999);
   expected.emplace_back("", true);

@@ -22,8 +22,9 @@ int main() {
   std::wstring command = L"\"" + tool + L"\"";
   PROCESS_INFORMATION child{};
   if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                     &child) == 0)
+                     &child) == 0) {
     return 127;
+  }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 127;
   GetExitCodeProcess(child.hProcess, &status);

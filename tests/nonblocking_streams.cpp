@@ -6,9 +6,14 @@
 #include <initializer_list>
 
 int main(int argc, char **argv) {
-  for (const int fd : {0, 1})
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) return 127;
-  if (argc < 2) return 127;
+  for (const int fd : {0, 1}) {
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+      return 127;
+    }
+  }
+  if (argc < 2) {
+    return 127;
+  }
   execvp(argv[1], argv + 1);
   return 127;
 }

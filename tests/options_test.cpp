@@ -43,10 +43,11 @@ TEST_P(Information, IsPrintedAndNoFileIsTouched) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind(c.begins, 0), 0U) << run.out;
-  if (c.files)
+  if (c.files) {
     EXPECT_EQ(dir.read("ai_fixed.obj"), "old\r\n");
-  else
+  } else {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ai_fixed.obj"));
+  }
 }
 
 const std::string kUsage =
@@ -119,10 +120,12 @@ TEST_P(Window, StaysOpenOnlyForADoubleClick) {
 
 // Every console event that ends the program removes the run's new file first.
 TEST(Window, EveryEventThatEndsTheProgramEndsTheRun) {
-  for (const unsigned long code : {0UL, 1UL, 2UL, 5UL, 6UL})
+  for (const unsigned long code : {0UL, 1UL, 2UL, 5UL, 6UL}) {
     EXPECT_TRUE(platform::console_event_ends_run(code)) << code;
-  for (const unsigned long code : {3UL, 4UL, 7UL})
+  }
+  for (const unsigned long code : {3UL, 4UL, 7UL}) {
     EXPECT_FALSE(platform::console_event_ends_run(code)) << code;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleFacts, Window,

@@ -32,7 +32,9 @@ TEST_P(Lookup, FindsTheReplacementOrMisses) {
   const LookupCase &c = GetParam();
   const ScratchDir dir;
   const std::string path = (dir.path() / "table.txt").string();
-  if (c.bytes == "<dir>") std::filesystem::create_directory(path);
+  if (c.bytes == "<dir>") {
+    std::filesystem::create_directory(path);
+  }
   ReferenceTable table = c.table;
   table.path = path.c_str();
   std::string result = "unset";
@@ -84,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
 /// `count` short lines that hold no key, then `last` lines as given.
 std::string after_filler(std::size_t count, std::initializer_list<std::string> last) {
   std::string bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes += "\tfunc_call\t0x0007\tSleep" + std::to_string(i) + "\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes += "\tfunc_call\t0x0007\tSleep" + std::to_string(i) + "\r\n";
+  }
   return bytes + crlf(last);
 }
 

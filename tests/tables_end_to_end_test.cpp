@@ -50,7 +50,9 @@ class TableRun : public ::testing::TestWithParam<TableRunCase> {};
 TEST(TableRun, MissesPastTheKeysNamedAreSummed) {
   const ScratchDir dir;
   std::string listing = "H\r\n";
-  for (int key = 1; key <= 12; ++key) listing += "\tfunc_call\t0x0001\tKey" + std::to_string(key) + "\r\n";
+  for (int key = 1; key <= 12; ++key) {
+    listing += "\tfunc_call\t0x0001\tKey" + std::to_string(key) + "\r\n";
+  }
   dir.write("ai.obj", listing);
   write_tables(dir);
   const std::string err = run_tool(dir, "10 5\n").err;

@@ -53,15 +53,19 @@ int exit_status(const fs::path &file) {
 /// A Windows console writes each LF of stdout as CR LF; the text is the same.
 std::string without_console_line_breaks(const std::string &text) {
   std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      plain += text[i];
+    }
+  }
   return plain;
 }
 
 /// Windows writes the tables' paths with "\\"; the rest of a message is the same.
 std::string with_posix_table_paths(std::string text) {
-  for (std::size_t at = text.find("vars\\"); at != std::string::npos; at = text.find("vars\\", at))
+  for (std::size_t at = text.find("vars\\"); at != std::string::npos; at = text.find("vars\\", at)) {
     text[at + 4] = '/';
+  }
   return text;
 }
 } // namespace
@@ -81,8 +85,9 @@ int new_files_left(const ScratchDir &dir) {
   for (const auto &entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("ai_fixed.obj.", 0) == 0 && name.size() > 18 &&
-        name.compare(name.size() - 5, 5, ".part") == 0)
+        name.compare(name.size() - 5, 5, ".part") == 0) {
       ++count;
+    }
   }
   return count;
 }
@@ -119,7 +124,9 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   ToolRun run;
   run.status = exit_status(console / "status");
   run.out = read_file(console / "stdout");
-  if (wrapper != nullptr) run.out = without_console_line_breaks(run.out);
+  if (wrapper != nullptr) {
+    run.out = without_console_line_breaks(run.out);
+  }
   run.raw_err = read_file(console / "stderr");
   run.err =
       wrapper != nullptr ? with_posix_table_paths(without_console_line_breaks(run.raw_err)) : run.raw_err;
@@ -135,21 +142,29 @@ std::string cause(const std::string &posix, const std::string &windows) {
 }
 
 std::string folder_as_written(const ScratchDir &dir) {
-  if (!windows_build()) return dir.path().string();
+  if (!windows_build()) {
+    return dir.path().string();
+  }
   std::string folder = "Z:" + dir.path().string(); // wine's drive for the whole file system
-  for (char &c : folder) c = c == '/' ? '\\' : c;
+  for (char &c : folder) {
+    c = c == '/' ? '\\' : c;
+  }
   return folder;
 }
 
 std::string crlf(std::initializer_list<std::string> lines) {
   std::string text;
-  for (const auto &line : lines) text += line + "\r\n";
+  for (const auto &line : lines) {
+    text += line + "\r\n";
+  }
   return text;
 }
 
 std::string listing_of(std::size_t count, const std::string &line) {
   std::string text = "H\r\n";
-  for (std::size_t i = 0; i < count; ++i) text += line + "\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    text += line + "\r\n";
+  }
   return text;
 }
 
@@ -158,7 +173,9 @@ std::string screen_after(int passes) {
                      "Renumbers labels and strings and fixes references, from ai.obj to ai_fixed.obj\n"
                      "\n"
                      "Start writing from entry (Lxx): Start writing from entry (Sxx): ";
-  for (int i = 1; i <= passes; ++i) text += "line " + std::to_string(i) + " done \n";
+  for (int i = 1; i <= passes; ++i) {
+    text += "line " + std::to_string(i) + " done \n";
+  }
   return text;
 }
 

@@ -13,8 +13,7 @@ Cause LineReader::open(const char *path, FileKind kind) {
   path_ = path;
   if (const int err = platform::open_for_reading(path, kind == FileKind::table, fd_); err != 0)
     return Cause::system(err);
-  fill();
-  return error_.failed() ? error_ : read_mark(kind);
+  return read_mark(kind);
 }
 
 Cause LineReader::open_text(std::string_view text, const char *name, FileKind kind) {
@@ -22,11 +21,10 @@ Cause LineReader::open_text(std::string_view text, const char *name, FileKind ki
   text_ = text;
   whole_ = text;
   in_memory_ = true;
-  fill();
   return read_mark(kind);
 }
 
-Cause LineReader::read_mark(FileKind kind) {
+Cause LineReader::read_mark(FileKind kind) { // the first block, so a directory fails here too
   while (pending().size() < kUtf8Mark.size() && read_more()) {}
   const std::string_view start = pending().text().substr(0, kUtf8Mark.size());
   if (is_utf16(start)) return Cause::own(Cause::Own::utf16);

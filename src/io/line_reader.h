@@ -17,15 +17,10 @@ namespace tarvello {
 constexpr std::size_t kMaxLine = 999;
 
 /// What a file is read as. Either is read until a read finds nothing more (a
-/// short read is no end, as some file systems give them anywhere), and
-/// either saved as UTF-16, which holds no line the tool could use, is refused.
-enum class FileKind {
-  /// May be a pipe whose writer has yet to come; a UTF-8 mark is part of its
-  /// first line, which is copied as it stands.
-  listing,
-  /// Checked to be a regular file, so the open never waits; a UTF-8 mark is no part of its first line.
-  table,
-};
+/// short read is no end), and either saved as UTF-16 is refused. A listing may
+/// be a pipe, and a UTF-8 mark is part of its first line, copied as it stands; a
+/// table is a regular file, so the open never waits, and its mark is dropped.
+enum class FileKind { listing, table };
 
 /// The UTF-8 byte-order mark, which an editor may save at the start of a text.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -44,42 +39,36 @@ inline std::size_t take(std::string_view &text, char *data, std::size_t size) {
   return n;
 }
 
-/// The line breaks in `text`, as a line's number is counted where one is named.
+/// The line breaks in `text`.
 inline std::int64_t breaks_in(std::string_view text) {
   return static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-/// The size of a line whose LF stands `lf` bytes after `begin`: a CR right
-/// before the LF is no part of it, and any other CR is.
+/// The size of a line whose LF stands `lf` bytes after `begin`: a CR right before the LF is no part of it.
 constexpr std::size_t line_size(const char *begin, std::size_t lf) {
   return lf > 0 && begin[lf - 1] == '\r' ? lf - 1 : lf;
 }
 
 /// Reads a CR LF text file line by line through one large block, so a line
-/// costs a vector search and no allocation. A line ends at LF; a CR directly
-/// before that LF is dropped, any other CR belongs to the line. The block
-/// has room past its end, so every line it gives is Padded.
+/// costs a vector search and no allocation. The block has room past its end,
+/// so every line it gives is Padded.
 class LineReader {
 public:
-  /// A reader with a block of its own, on the heap, not the stack.
+  /// A reader with a block of its own, on the heap.
   LineReader();
-  /// A reader that reads through `block`, byte_scan::kBlockRoom bytes that
-  /// outlive it, so a reader made for each lookup allocates nothing.
+  /// A reader through `block`, kBlockRoom bytes that outlive it, so a lookup's reader allocates nothing.
   explicit LineReader(char *block) : buffer_(block) {}
   ~LineReader();
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
 
-  /// Opens `path` and reads its first block, so a directory fails here too.
-  /// Returns why it cannot (UTF-16 text among the causes), or no failure.
+  /// Returns why `path` cannot be read, UTF-16 text among the causes, or no failure.
   Cause open(const char *path, FileKind kind = FileKind::listing);
-  /// Reads `text`, which outlives the reader, as the file `name` holds it:
-  /// the rules and the tables are tested so, with no disk.
+  /// Reads `text`, which outlives the reader, as the file `name`: tests need no disk.
   Cause open_text(std::string_view text, const char *name, FileKind kind = FileKind::listing);
 
-  /// The next line, valid until the next call. At the end of the file it
-  /// yields the rest (possibly empty) and sets the end state. Throws Fatal for
-  /// a line over kMaxLine characters and ReadFailure for a failed read.
+  /// The next line, valid until the next call; at the end, the rest, maybe empty. Throws Fatal
+  /// for a line over kMaxLine characters and ReadFailure for a failed read.
   byte_scan::Padded read_line() {
     // The usual line lies whole in the block and is short enough: inline.
     const char *const begin = buffer_ + begin_;
@@ -91,29 +80,23 @@ public:
     return byte_scan::Padded::with_room_after({begin, line_size(begin, lf)});
   }
 
-  /// What has been read but not yet taken as lines, valid until the next
-  /// call. A scan may search it whole rather than line by line.
+  /// What has been read but not yet taken as lines, valid until the next call.
   byte_scan::Padded pending() const {
     return byte_scan::Padded::with_room_after({buffer_ + begin_, end_ - begin_});
   }
-  /// Takes the first `size` pending bytes, whole lines, as read.
-  /// They are not counted: a line number asked for later counts the file's
-  /// line breaks from its start, so a scan that errs nowhere counts nothing.
+  /// Takes the first `size` pending bytes, whole lines, as read, uncounted: a line
+  /// number asked for later counts the file's line breaks from its start.
   void skip_bytes(std::size_t size) {
     begin_ += size;
     skipped_ = true;
   }
-  /// Reads more after what is pending. False when nothing more can come: the
-  /// file's end, or a failed read, which the next read_line reports.
+  /// Reads more after what is pending. False at the end or after a failed read.
   bool read_more();
-  /// Why a read failed, if one did.
   const Cause &failure() const { return error_; }
 
   bool at_end() const { return at_end_; }
-  /// The number of lines read so far, counting from 1.
   long line_number() const { return skipped_ ? breaks_before(offset_ + begin_) : line_number_; }
   const char *path() const { return path_; }
-  /// The file as it stands now: its device, index, size and time.
   platform::Look look() const { return platform::look(fd_); }
 
 private:
@@ -122,7 +105,6 @@ private:
   void fill();
   /// Reads the byte-order mark that `kind` refuses or skips.
   Cause read_mark(FileKind kind);
-  /// Refuses `line`, which is to be taken next, if it has over kMaxLine characters.
   void check_length(std::string_view line) const;
   /// The line breaks in the file's first `size` bytes, read again from its start.
   long breaks_before(std::uint64_t size) const;

@@ -235,6 +235,71 @@ Carry verified(int fd, const NameFacts &from) {
   return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
+/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's permissions.
+Carry carry_over(int fd, const NameFacts &from) {
+  const bool replaces = from.kind == NameFacts::Kind::regular;
+  if (Carry owner = replaces ? carry_owner(fd, from) : Carry{}; owner.part != Carry::Part::none) return owner;
+  // Before the access list, whose mask the permission bits would set otherwise.
+  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0)
+    return lost(Carry::Part::permissions);
+  // A folder's default access list, which the new file took, where the old one had none.
+  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
+      errno != ENOTSUP)
+    return lost(Carry::Part::access_list);
+  for (const auto &attribute : from.attributes) { // none but a regular file's
+    const std::string &name = attribute.first, &value = attribute.second;
+    if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
+      return name == kAccessList ? lost(Carry::Part::access_list) : lost(Carry::Part::attribute, name);
+  }
+  return replaces ? verified(fd, from) : Carry{};
+}
+
+bool no_unnamed_files(int err) {
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+
+/// A file with no name in the working folder, or -1 and errno; /proc must be there to name it.
+int unnamed_file() {
+  const int fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  struct stat linked = {}, open = {};
+  if (fd >= 0 &&
+      (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 || linked.st_ino != open.st_ino)) {
+    close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
+/// Tries names until `make(name)`, which returns 0 or the error code, finds one
+/// not taken. Sets `path` and returns 0, or the error.
+template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
+  int err = EEXIST;
+  for (int n = 0; n < 100 && err == EEXIST; ++n) {
+    path = new_file_name(target);
+    err = named_while_held(path.c_str(), [&] { return make(path.c_str()); });
+  }
+  if (err != 0) path.clear();
+  return err;
+}
+
+int named(int fd, const char *target, std::string &path) {
+  const ProcName unnamed(fd);
+  return first_free_name(target, path, [&](const char *name) {
+    return retried([&] { return linkat(AT_FDCWD, unnamed.text, AT_FDCWD, name, AT_SYMLINK_FOLLOW); }) == 0
+               ? 0
+               : errno;
+  });
+}
+
+int sync_working_folder() {
+  const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return errno;
+  const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
+  close(folder);
+  return err;
+}
+
 } // namespace
 
 int prepare_process() {
@@ -285,79 +350,6 @@ NameFacts examine_name(const char *path) {
   return facts;
 }
 
-namespace {
-
-/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's permissions.
-Carry carry_over(int fd, const NameFacts &from) {
-  const bool replaces = from.kind == NameFacts::Kind::regular;
-  if (replaces) {
-    if (Carry owner = carry_owner(fd, from); owner.part != Carry::Part::none) return owner;
-  }
-  // Before the access list, whose mask the permission bits would set otherwise.
-  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0)
-    return lost(Carry::Part::permissions);
-  // A folder's default access list, which the new file took, where the old one had none.
-  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
-      errno != ENOTSUP)
-    return lost(Carry::Part::access_list);
-  for (const auto &attribute : from.attributes) { // none but a regular file's
-    const std::string &name = attribute.first;
-    const std::string &value = attribute.second;
-    if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
-      return name == kAccessList ? lost(Carry::Part::access_list) : lost(Carry::Part::attribute, name);
-  }
-  return replaces ? verified(fd, from) : Carry{};
-}
-
-bool no_unnamed_files(int err) {
-  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
-}
-
-/// A file with no name in the working folder, or -1 and errno; /proc must be there to name it.
-int unnamed_file() {
-  const int fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  struct stat linked {
-  }, open{};
-  if (fd >= 0 &&
-      (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 || linked.st_ino != open.st_ino)) {
-    close(fd);
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return fd;
-}
-
-/// Tries names until `make(name)`, which returns 0 or the error code, finds one
-/// not taken. Sets `path` and returns 0, or the error.
-template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
-  int err = EEXIST;
-  for (int n = 0; n < 100 && err == EEXIST; ++n) {
-    path = new_file_name(target);
-    err = named_while_held(path.c_str(), [&] { return make(path.c_str()); });
-  }
-  if (err != 0) path.clear();
-  return err;
-}
-
-int named(int fd, const char *target, std::string &path) {
-  const ProcName unnamed(fd);
-  return first_free_name(target, path, [&](const char *name) {
-    return retried([&] { return linkat(AT_FDCWD, unnamed.text, AT_FDCWD, name, AT_SYMLINK_FOLLOW); }) == 0
-               ? 0
-               : errno;
-  });
-}
-
-int sync_working_folder() {
-  const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return errno;
-  const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
-  close(folder);
-  return err;
-}
-
-} // namespace
-
 int NewFile::make(const char *target) {
   target_ = target;
   fd_ = unnamed_file();
@@ -367,9 +359,6 @@ int NewFile::make(const char *target) {
     return fd_ < 0 ? errno : 0;
   });
 }
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the file
-int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {
   if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)

@@ -93,7 +93,7 @@ Look look_of(HANDLE handle) {
   std::uint64_t halves[2];
   std::memcpy(halves, id.FileId.Identifier, sizeof halves);
   const std::int64_t ticks = basic.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
-  found.file = found.regular = true;
+  found.file = true;
   found.device = id.VolumeSerialNumber;
   found.index = halves[0] ^ halves[1];
   found.size = size.QuadPart;
@@ -182,6 +182,37 @@ HANDLE console_input() {
   return input;
 }
 
+/// Makes the new file `path`, marked to vanish when its handle closes.
+int create_named(const char *path, int &fd) {
+  if (std::strlen(path) >= sizeof removed_on_stop) return ERROR_FILENAME_EXCED_RANGE;
+  AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
+  const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+  // Gone when its handle closes, however the process ends; where it cannot, a stop still removes it.
+  (void)(err == 0 && set_vanishing(handle, true));
+  if (err == 0) {
+    fd = fresh([&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
+    err = fd < 0 ? crt_failure() : 0;
+  }
+  if (err == 0) {
+    std::strcpy(removed_on_stop, path);
+    armed = 1;
+  } else if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+  }
+  ReleaseSRWLockExclusive(&naming);
+  return err;
+}
+
+bool held_open(int err) { return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION; }
+
+void disarm() {
+  AcquireSRWLockExclusive(&naming);
+  armed = 0;
+  ReleaseSRWLockExclusive(&naming);
+}
+
 } // namespace
 
 int prepare_process() {
@@ -223,42 +254,6 @@ NameFacts examine_name(const char *path) {
   return facts;
 }
 
-namespace {
-
-/// Makes the new file `path`, marked to vanish when its handle closes.
-int create_named(const char *path, int &fd) {
-  if (std::strlen(path) >= sizeof removed_on_stop) return ERROR_FILENAME_EXCED_RANGE;
-  AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
-  const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
-  // Gone when its handle closes, however the process ends. Where the file system cannot, a stop still removes
-  // it.
-  (void)(err == 0 && set_vanishing(handle, true));
-  if (err == 0) {
-    fd = fresh([&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
-    err = fd < 0 ? crt_failure() : 0;
-  }
-  if (err == 0) {
-    std::strcpy(removed_on_stop, path);
-    armed = 1;
-  } else if (handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle);
-  }
-  ReleaseSRWLockExclusive(&naming);
-  return err;
-}
-
-bool held_open(int err) { return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION; }
-
-void disarm() {
-  AcquireSRWLockExclusive(&naming);
-  armed = 0;
-  ReleaseSRWLockExclusive(&naming);
-}
-
-} // namespace
-
 int NewFile::make(const char *target) {
   static const bool installed = SetConsoleCtrlHandler(stop, TRUE) != 0;
   (void)installed; // without it, an event ends the process as the system would
@@ -271,9 +266,6 @@ int NewFile::make(const char *target) {
   if (err != 0) path_.clear();
   return err;
 }
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it changes the file
-int NewFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
 /// A new file takes its folder's permissions: nothing is carried over. The
 /// renames are written through, so the folder needs no sync.

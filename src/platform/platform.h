@@ -73,6 +73,9 @@ inline std::string new_file_name(const char *target) {
   return name + ".part";
 }
 
+/// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
+int write_all(int fd, std::string_view bytes);
+
 /// The run's new file in the working folder: open to this user alone, made
 /// exclusively, put in its target's place only when whole. Where the file
 /// system can, it has no name until then; else a stop that would end the
@@ -96,7 +99,7 @@ public:
 
   /// Makes the file, to take the place of `target`. Returns 0 or the error code.
   int make(const char *target);
-  int write(std::string_view bytes);
+  int write(std::string_view bytes) { return write_all(fd_, bytes); } // NOLINT: it changes the file
   /// Gives the file what the platform keeps of `from`, what stands at `target`
   /// (mode, access list, attributes, group, for the superuser the owner),
   /// never open to more users than `from`; syncs it; moves `target` to
@@ -147,9 +150,6 @@ Look look(const char *path);
 /// Reads up to `size` bytes, retrying an interrupted call and waiting on a non-blocking
 /// standard descriptor. Returns the count (0 at the end) or minus the error code.
 long read_some(int fd, char *data, std::size_t size);
-/// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
-int write_all(int fd, std::string_view bytes);
-
 /// Returns 0 or the error code, which may report a lost write.
 int close_descriptor(int fd);
 
