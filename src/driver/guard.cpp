@@ -100,9 +100,9 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
   else if (at.err != 0)
     cause = Cause::system(at.err);
   else if (at.kind == NameFacts::Kind::other)
-    cause = Cause::own(Cause::Own::not_regular_file);
+    cause = Cause::own(Cause::Own::not_regular);
   else if (at.others)
-    cause = Cause::own(Cause::Own::another_users_file);
+    cause = Cause::own(Cause::Own::others_file);
   else if (at.mount_point)
     cause = Cause::own(Cause::Own::mount_point);
   if (cause.failed()) throw Fatal(message::cannot("replace", path, cause));

@@ -1,11 +1,8 @@
 #pragma once
 
-// Many bytes tested at once: the rule choice of each listing line, the key
-// search in a table and the search for line breaks all scan through
-// here, so the vector width is chosen in one place (an extension of GCC and
-// Clang, the two compilers the build knows). Every text scanned here is
-// Padded: kWidth bytes after it may be read, so a scan loads whole vectors and
-// disregards what lies past the text.
+// Many bytes tested at once, by the vector extension of GCC and Clang: the rule
+// choice, the key search and the search for line breaks. Every text scanned is
+// Padded, so a scan loads whole vectors and disregards what lies past the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +15,13 @@ constexpr std::size_t kWidth = 16;
 
 /// The size of every block the tool reads or writes through.
 constexpr std::size_t kBlock = std::size_t{64} * 1024;
-/// The room a block of lines takes: kWidth more than it holds, as a scan of a
-/// line may read that far past the line's end.
+/// The room a block of lines takes: a scan of a line may read kWidth bytes past its end.
 constexpr std::size_t kBlockRoom = kBlock + kWidth;
 
-/// A text after which kWidth more bytes may be read, as after every line a
-/// LineReader gives: a scan may load whole vectors across its end. Only code
-/// that has made that room makes one; each part of one is one too.
+/// A text after which kWidth more bytes may be read, as after every line a LineReader
+/// gives. Only code that has made that room makes one; each part of one is one too.
 class Padded {
 public:
-  /// `text`, after which the caller has made kWidth bytes readable.
   static constexpr Padded with_room_after(std::string_view text) { return Padded(text); }
 
   constexpr const char *data() const { return text_.data(); }
@@ -35,7 +29,6 @@ public:
   constexpr bool empty() const { return text_.empty(); }
   constexpr char front() const { return text_.front(); }
   constexpr char operator[](std::size_t i) const { return text_[i]; }
-  /// A part: the room after the whole lies after every part as well.
   constexpr Padded substr(std::size_t from, std::size_t count = std::string_view::npos) const {
     return Padded(text_.substr(from, count));
   }
@@ -59,22 +52,19 @@ constexpr Bytes repeat(char c) { return Bytes{} + static_cast<unsigned char>(c);
 
 } // namespace tarvello::byte_scan
 
-// mask(): one bit for each byte set in a comparison's result, bit i for byte
-// i. The build picks the file for the processor: one instruction on x86-64.
+// mask(): bit i set for each byte i set in a comparison; the build picks the file for the processor.
 #include TARVELLO_BYTE_MASK
 
 namespace tarvello::byte_scan {
 
-/// Calls `visit` with the place of each byte set in `comparison`, in memory
-/// order, until it returns true; returns whether one did.
+/// Calls `visit` with the place of each byte set in `comparison`, in order, until it returns true.
 template <typename Visit> bool find_set(Bytes comparison, Visit visit) {
   for (std::uint32_t bits = mask(comparison); bits != 0; bits &= bits - 1)
     if (visit(static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
   return false;
 }
 
-/// Whether the `size` bytes at `a` and `b` are equal: a few overlapping word
-/// comparisons and no call, as most candidates differ in their first bytes.
+/// Whether the `size` bytes at `a` and `b` are equal: a few overlapping words and no call.
 inline bool same(const char *a, const char *b, std::size_t size) {
   const auto word = [](const char *at, auto kind) {
     decltype(kind) w;
@@ -92,16 +82,11 @@ inline bool same(const char *a, const char *b, std::size_t size) {
   return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
 }
 
-/// The place of the first `c` in the kWidth bytes at `at`, or kWidth.
-inline std::size_t place_of(const char *at, char c) {
-  return static_cast<std::size_t>(__builtin_ctz(mask(load(at) == repeat(c)) | 1U << kWidth));
-}
-
 /// The place of the first `c` in `text` at `from` or later, or npos.
 inline std::size_t find(Padded text, char c, std::size_t from = 0) {
   for (std::size_t at = from; at < text.size(); at += kWidth)
-    if (const std::size_t found = at + place_of(text.data() + at, c); found < at + kWidth)
-      return found < text.size() ? found : std::string_view::npos;
+    if (const std::uint32_t bits = mask(load(text.data() + at) == repeat(c)); bits != 0)
+      return at + __builtin_ctz(bits) < text.size() ? at + __builtin_ctz(bits) : std::string_view::npos;
   return std::string_view::npos;
 }
 

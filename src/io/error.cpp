@@ -13,10 +13,10 @@ namespace tarvello {
 
 std::string Cause::text() const {
   switch (own_) {
-  case Own::not_regular_file: return "not a regular file";
+  case Own::not_regular: return "not a regular file";
   case Own::symbolic_link: return "a symbolic link";
   case Own::read_only: return "a read-only file";
-  case Own::another_users_file: return "another user's file";
+  case Own::others_file: return "another user's file";
   case Own::mount_point: return "a file mounted there; mount its folder instead";
   case Own::utf16: return "UTF-16 text; save it as plain (ANSI or UTF-8) text";
   case Own::widened: return "the file system gives the new file to more users than the old one";
@@ -74,9 +74,6 @@ bool steers(char32_t c) {
                      [c](const auto &range) { return c >= range[0] && c <= range[1]; });
 }
 
-/// `text` with each control and each byte that is no valid UTF-8 as "?", so
-/// no name or argument quoted can end the line or steer the terminal. Letters
-/// in any script stay.
 /// "tarvello: PREFIX TEXT" and its line break, always one line.
 std::string line(std::string_view prefix, std::string_view text) {
   return std::string(kTool) + std::string(prefix) + printable(text) + "\n";

@@ -1,9 +1,8 @@
 #pragma once
 
-// The errors of a run, and what every line the tool writes on stderr shares:
-// "tarvello: ", paths as the platform writes them, causes, and quoted text
-// that cannot steer the terminal. A message is written where it is raised;
-// only the words that several places use live here.
+// The errors of a run, and what every line on stderr shares: "tarvello: ",
+// paths as the platform writes them, causes, and quoted text that cannot steer
+// the terminal. A message is written where it is raised; only shared words live here.
 
 #include <cstdint>
 #include <iosfwd>
@@ -14,20 +13,10 @@
 namespace tarvello {
 
 /// Why a file or a standard stream could not be used: an error the system
-/// reports, or a cause the tool finds itself. The default is no failure.
+/// reports, or one the tool finds itself (Own). The default is no failure.
 class Cause {
 public:
-  /// The causes the system has no error number for.
-  enum class Own {
-    none,
-    not_regular_file,
-    symbolic_link,
-    read_only,
-    another_users_file,
-    mount_point,
-    utf16,
-    widened
-  };
+  enum class Own { none, not_regular, symbolic_link, read_only, others_file, mount_point, utf16, widened };
 
   Cause() = default;
   static Cause system(int err) { return Cause(err, Own::none); }
@@ -35,12 +24,8 @@ public:
 
   bool failed() const { return err_ != 0 || own_ != Own::none; }
   bool is(Own what) const { return own_ == what; }
-  /// Whether the failure lies with the system (too many open files, no
-  /// memory, a failing disk) rather than with the file, which may be missing,
-  /// forbidden or of the wrong kind.
-  bool lies_with_the_system() const;
-  /// Whether the file, or a folder on its path, does not exist.
-  bool missing() const;
+  bool lies_with_the_system() const; ///< as platform::lies_with_the_system
+  bool missing() const;              ///< the file, or a folder on its path, does not exist
   std::string text() const;
 
 private:
@@ -53,8 +38,7 @@ private:
 /// which prints it as one line and exits with status 1.
 class Fatal : public std::runtime_error {
 public:
-  /// Where the line may go: a console stream that is one of the run's files
-  /// must not be written, so the line goes to the other one, or nowhere.
+  /// Where the line may go: not to a console stream that is one of the run's files.
   enum class Shown { on_stderr, on_stdout, nowhere };
 
   explicit Fatal(const std::string &what, Shown shown = Shown::on_stderr)
@@ -65,8 +49,7 @@ private:
   Shown shown_;
 };
 
-/// A file that could not be read other than at its end, "cannot read PATH:
-/// CAUSE". It may be caught: a lookup puts the listing line before it.
+/// "cannot read PATH: CAUSE", which a lookup catches to put the listing line before it.
 class ReadFailure : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -93,21 +76,17 @@ std::string range();
 std::string line_too_long(std::string_view path, std::int64_t line);
 /// " in FOLDER", the working folder, or nothing when it cannot be told.
 std::string in_folder();
-/// For a missing `path`, "there is a PATH.EXT: ..." between `before` and
-/// `after` when a file of the same name and one more extension stands beside
-/// it, as Explorer shows "function.txt" for "function.txt.txt"; else nothing.
+/// For a missing `path`, "there is a PATH.EXT: ..." between `before` and `after` when
+/// such a file stands beside it, as Explorer shows "function.txt" for "function.txt.txt".
 std::string extension_hint(std::string_view path, std::string_view before, std::string_view after = "");
 
-/// `text` with each character that draws nothing or moves text as "?", as
-/// every message shows it: controls, bytes that are no valid UTF-8, the line
-/// and paragraph separators and the format characters but the joiners.
+/// `text` with each character that draws nothing or moves text as "?": controls, bytes
+/// that are no valid UTF-8, the line and paragraph separators, format characters but joiners.
 std::string printable(std::string_view text);
 
-/// "tarvello: TEXT" and its line break.
+/// "tarvello: TEXT" and its line break; written on `err`, or as "tarvello: warning: TEXT".
 std::string error_line(std::string_view text);
-/// Writes "tarvello: TEXT" as one line on `err`.
 void print_error(std::ostream &err, std::string_view text);
-/// Writes "tarvello: warning: TEXT" as one line on `err`.
 void print_warning(std::ostream &err, std::string_view text);
 
 } // namespace message

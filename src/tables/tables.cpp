@@ -33,7 +33,7 @@ void find_unended_line(LineReader &file, TableStatus &status) {
 void check_table(const char *path, TableStatus &status) {
   std::error_code ignored;
   if (std::filesystem::is_other(path, ignored)) {
-    status.unreadable = Cause::own(Cause::Own::not_regular_file);
+    status.unreadable = Cause::own(Cause::Own::not_regular);
     return;
   }
   LineReader file;
