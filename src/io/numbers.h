@@ -25,15 +25,11 @@ struct NumberRead {
 /// True for the white space that atoi and the prompts skip: blank, \t, \n, \v, \f and \r.
 constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-/// Reads a number as atoi does: white space, one optional sign, then decimal
-/// digits up to the first other character; no digits read as 0. The listing
-/// and the answers are both read with it; eight bytes are read at `text`.
-/// Inline: a renumbered line's number is read here, and the result needs no
-/// trip through memory.
+/// Reads a number as atoi does: white space, one optional sign, then decimal digits
+/// up to the first other character; no digits read as 0. Eight bytes are read at `text`.
 inline NumberRead read_number(byte_scan::Padded text) {
-  // The usual number, one to seven digits and nothing before, by one word:
-  // a byte's top bit is set where it is no digit (a borrow or a carry moves
-  // only past such a byte).
+  // The usual number, one to seven digits and nothing before, by one word: a byte's
+  // top bit is set where it is no digit (a borrow or a carry moves only past such a byte).
   std::uint64_t word = 0;
   std::memcpy(&word, text.data(), sizeof word);
   word = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? word : __builtin_bswap64(word); // the first byte lowest

@@ -23,10 +23,9 @@ public:
   virtual void write(std::string_view bytes) = 0;
 };
 
-/// A console descriptor, written as bytes through the platform.
+/// A console descriptor, which stays open, named `name` in errors.
 class DescriptorSink : public Sink {
 public:
-  /// Writes to `fd`, which stays open, naming it `name` in errors.
   DescriptorSink(int fd, const char *name) : fd_(fd), name_(name) {}
   void write(std::string_view bytes) override;
 
@@ -42,17 +41,14 @@ public:
   std::string text;
 };
 
-/// Collects output in one large block and hands it to its sink only when the
-/// block is full or on flush(), so a line costs a memcpy, not a system call.
+/// Collects output in one large block for its sink, so a line costs a memcpy, not a system call.
 class OutBuffer {
 public:
   explicit OutBuffer(Sink &sink) : sink_(sink), buffer_(new char[byte_scan::kBlockRoom]) {}
-  /// Hands over what is left, ignoring failure: an error is already on its way.
-  ~OutBuffer();
+  ~OutBuffer(); ///< hands over what is left, ignoring failure: an error is already on its way
   OutBuffer(const OutBuffer &) = delete;
   OutBuffer &operator=(const OutBuffer &) = delete;
 
-  /// Adds `text`; inline, as a line costs a few of these.
   void put(std::string_view text) {
     if (text.size() > kSize - used_) {
       put_long(text);
@@ -61,7 +57,7 @@ public:
     std::copy(text.begin(), text.end(), buffer_.get() + used_); // empty text too
     used_ += text.size();
   }
-  /// Adds `text`, copied a vector at a time, with no size to sort.
+  /// Copied a vector at a time, with no size to sort.
   void put_padded(byte_scan::Padded text) {
     if (text.size() > kSize - used_) {
       put_long(text);
@@ -73,15 +69,13 @@ public:
       std::memcpy(to + i, text.data() + i, byte_scan::kWidth);
     used_ += text.size();
   }
-  /// Adds `number` in decimal; inline, as most lines the rules change end in one.
   void put_number(std::int32_t number) {
     constexpr std::size_t kLongest = 11; // "-2147483648"
     if (kSize - used_ < kLongest) flush();
     char *const at = buffer_.get() + used_;
     used_ = static_cast<std::size_t>(std::to_chars(at, at + kLongest, number).ptr - buffer_.get());
   }
-  /// Ends a listing line, which is always CR LF.
-  void end_line() { put("\r\n"); }
+  void end_line() { put("\r\n"); } ///< a listing line ends in CR LF
   void flush();
 
 private:

@@ -11,10 +11,8 @@
 
 namespace tarvello {
 
-enum class TableShape {
-  same_line, ///< the matching table line is itself the replacement
-  next_line, ///< the table line after the matching one is the replacement
-};
+/// Whether the replacement is the matching table line itself, or the line after it.
+enum class TableShape { same_line, next_line };
 
 /// One reference table: a text file in vars/ of replacement lines.
 struct ReferenceTable {
@@ -32,21 +30,14 @@ inline constexpr std::array<ReferenceTable, 4> reference_tables{{
     {2, "vars/push_event.txt", TableShape::next_line, 0, 0},
     {3, "vars/fetch_id.txt", TableShape::next_line, 0, 0},
 }};
-static_assert([] {
-  for (std::size_t i = 0; i < reference_tables.size(); ++i) {
-    if (reference_tables[i].index != i) {
-      return false;
-    }
-  }
-  return true;
-}());
+static_assert(reference_tables[0].index == 0 && reference_tables[1].index == 1 &&
+              reference_tables[2].index == 2 && reference_tables[3].index == 3);
 inline constexpr const ReferenceTable &function_table = reference_tables[0];
 inline constexpr const ReferenceTable &handler_table = reference_tables[1];
 inline constexpr const ReferenceTable &push_event_table = reference_tables[2];
 inline constexpr const ReferenceTable &fetch_id_table = reference_tables[3];
 
-/// What one run learns of a reference table: whether it could be read at the
-/// check before the first line, and which reference lines it could not fix.
+/// What one run learns of a reference table: whether it could be read, and what it could not fix.
 struct TableStatus {
   Cause unreadable;              ///< why the table could not be read at the check, if it could not
   std::int64_t unended_line = 0; ///< the number of its last line when no line break ends it
@@ -57,7 +48,6 @@ struct TableStatus {
   LineTally partial_names;       ///< the listing lines fixed from a match that continues into a longer name
 };
 
-/// One status for each reference table.
 class TableStatuses {
 public:
   TableStatus &of(const ReferenceTable &table) { return statuses_[table.index]; }
@@ -67,10 +57,8 @@ private:
   std::array<TableStatus, reference_tables.size()> statuses_{};
 };
 
-/// Checks that each table is a regular file that can be read, and warns on
-/// `err` about each that is not; the lookups of such a table miss. A table
-/// that cannot be read for a reason of the system, such as too many open
-/// files, ends the run with Fatal instead: its misses would be no fault of it.
+/// Checks that each table is a regular file that can be read, warning on `err` of
+/// each that is not: its lookups miss. A reason of the system ends the run instead.
 void check_tables(TableStatuses &statuses, std::ostream &err);
 
 } // namespace tarvello
