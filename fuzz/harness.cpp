@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
 
   const bool interactive = (listing_kind & 8) != 0;
-  tarvello::TextInput in(pieces[0]);
+  tarvello::ConsoleInput in(pieces[0]);
   tarvello::TextSink out;
   std::ostringstream err;
   const int status = tarvello::run_conversion(tarvello::Console{in, out, err, interactive});

@@ -12,7 +12,7 @@ namespace {
 
 /// Answers written as "12", "nan" (no number) or "end" (input ended).
 std::vector<std::string> answers_to(const std::string &typed) {
-  TextInput in(typed);
+  ConsoleInput in(typed);
   std::vector<std::string> seen;
   for (int i = 0; i < 10; ++i) {
     const Answer answer = read_answer(in, false);
@@ -65,7 +65,7 @@ class AskOffset : public ::testing::TestWithParam<AskCase> {};
 
 TEST_P(AskOffset, AsksAgainOnlyAtATerminal) {
   const AskCase &c = GetParam();
-  TextInput in(c.typed);
+  ConsoleInput in(c.typed);
   TextSink screen_sink;
   std::ostringstream err;
   const Console console{in, screen_sink, err, c.interactive};
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After an answer ended by Enter, the next question waits for a line of its own.
 TEST(AskOffset, AnEmptyLineAfterAnAnswerAsksAgain) {
-  TextInput in("5 \n\n7\n");
+  ConsoleInput in("5 \n\n7\n");
   TextSink screen_sink;
   std::ostringstream err;
   const Console console{in, screen_sink, err, true};
@@ -148,7 +148,7 @@ TEST(AskOffset, AnEmptyLineAfterAnAnswerAsksAgain) {
 
 // At a terminal, an answer already typed when its prompt shows is echoed after it, as if typed there.
 TEST(AskOffset, AnAnswerTypedAheadShowsAfterItsPrompt) {
-  TextInput in("5 7\n");
+  ConsoleInput in("5 7\n");
   TextSink screen_sink;
   std::ostringstream err;
   const Console console{in, screen_sink, err, true, true};

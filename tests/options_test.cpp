@@ -98,7 +98,7 @@ struct NoMemory : Sink {
 };
 
 TEST(Memory, AFailedAllocationIsOneErrorLine) {
-  TextInput in("");
+  ConsoleInput in("");
   NoMemory out;
   std::ostringstream err;
   EXPECT_EQ(run_conversion(Console{in, out, err, false}, {"--version"}), 1);

@@ -5,26 +5,21 @@
 
 namespace tarvello {
 
-/// The listing, read and never changed.
 inline constexpr const char *kListing = "ai.obj";
-/// The rewritten listing, replaced whole at the start of a run and at its end.
 inline constexpr const char *kFixed = "ai_fixed.obj";
-/// Where the last result is kept when a run empties ai_fixed.obj.
-inline constexpr const char *kBackup = "ai_fixed.obj.bak";
+inline constexpr const char *kBackup = "ai_fixed.obj.bak"; ///< the last result, kept as a run empties kFixed
 
-/// Opens the listing into `st.in` and, through `fixed`, empties ai_fixed.obj,
-/// its bytes moved to ai_fixed.obj.bak. Refuses first, with Fatal and nothing
-/// changed, an ai_fixed.obj (or ai_fixed.obj.bak) that is an input or not this
-/// user's regular file to write, a console stream that is one of the run's
-/// files, and every look that fails; and, after it, an input that changed with
-/// the emptying, the old file put back. Returns the listing as it was opened.
+/// Opens the listing into `st.in` and, through `fixed`, empties ai_fixed.obj. Refuses
+/// first, with nothing changed, an ai_fixed.obj or .bak that is an input or not this
+/// user's regular file to write, a console stream that is one of the run's files, and
+/// every failed look; after it, an input that changed with the emptying, the old file
+/// put back. Returns the listing as it was opened.
 platform::Look open_run_files(RunState &st, OutputFile &fixed);
 
 /// What stands at ai_fixed.obj now, refused with Fatal where it may not be replaced.
 platform::NameFacts examine_target();
 
-/// Refuses, with Fatal, a listing that changed since it was `opened`, or that
-/// its path no longer leads to.
+/// Refuses a listing that changed since it was `opened`, or that its path no longer leads to.
 void refuse_changed_listing(const LineReader &in, const platform::Look &opened);
 
 } // namespace tarvello

@@ -50,7 +50,7 @@ bool hold_reserve() {
 }
 
 int run_process(int argc, const char *const *argv) {
-  DescriptorInput in(platform::kStdin);
+  ConsoleInput in(platform::kStdin);
   DescriptorSink out(platform::kStdout, "standard output");
   using platform::is_terminal;
   const bool asked = is_terminal(platform::kStdin);

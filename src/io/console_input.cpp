@@ -27,12 +27,11 @@ int ConsoleInput::get() {
   return c;
 }
 
-std::size_t DescriptorInput::read_more(char *data, std::size_t size) {
+std::size_t ConsoleInput::read_more(char *data, std::size_t size) {
+  if (fd_ < 0) return take(text_, data, size);
   const long got = platform::read_some(fd_, data, size);
   if (got < 0) throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
   return static_cast<std::size_t>(got);
 }
-
-std::size_t TextInput::read_more(char *data, std::size_t size) { return take(text_, data, size); }
 
 } // namespace tarvello

@@ -9,40 +9,33 @@
 
 namespace tarvello {
 
-/// The run's output, put in the target's place only when whole; the target is
-/// never opened, and one that holds bytes is first moved, untouched, to its
-/// backup name. Here are the stages and what a failure at each says; the
-/// platform's NewFile does the work.
+/// The run's output, put in the target's place only when whole; the target is never
+/// opened, and one that holds bytes is first moved, untouched, to `backup`. Here are
+/// the stages and what a failure at each says; the platform's NewFile does the work.
 class OutputFile : public Sink {
 public:
-  /// `target` and `backup` are names in the working folder; a new file that
-  /// cannot be removed is a warning on `warnings`.
+  /// A new file that cannot be removed is a warning on `warnings`.
   OutputFile(const char *target, const char *backup, std::ostream &warnings)
       : target_(target), backup_(backup), warnings_(warnings) {}
-  /// Abandons a new file that was not put in place: closed and removed.
-  ~OutputFile() override;
+  ~OutputFile() override; ///< abandons a new file that was not put in place
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  /// Puts an empty file of the run's own in the target's place, carrying
-  /// over what the platform keeps of `old`, what stands there now, after
-  /// moving `old` to the backup name if it holds bytes. Throws Fatal, with
-  /// the target as it was, unless the message says where it is.
+  // Each throws Fatal, whose message says where the last result is.
+  /// Puts an empty file in the target's place, carrying over what the platform
+  /// keeps of `old`, what stands there now, moved to `backup` if it holds bytes.
   void empty_target(const platform::NameFacts &old);
-  /// Puts the old target back from the backup name, in the place of the
-  /// empty file. Throws Fatal.
+  /// Puts the old target back from `backup`, in the place of the empty file.
   void put_back();
-  /// Makes the new file that write() fills. Throws Fatal.
+  /// Makes the new file that write() fills.
   void start();
   void write(std::string_view bytes) override;
-  /// Puts the new file, synced and closed, in the target's place, carrying
-  /// over what the platform keeps of `now`, what stands there now, and makes
-  /// the folder's new name last. Throws Fatal, and the target stays empty
-  /// unless the message says otherwise.
+  /// Puts the new file, synced, in the target's place, carrying over what the
+  /// platform keeps of `now`, what stands there now, and syncs the folder.
   void commit(const platform::NameFacts &now);
 
 private:
-  /// What the target holds now, as a failure's message says.
+  /// What the target holds now.
   enum class Stage { untouched, moved, emptied, replaced };
 
   void put_in_place(const platform::NameFacts &from, const char *backup);
