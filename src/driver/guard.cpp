@@ -17,13 +17,12 @@ namespace fs = std::filesystem;
 using platform::Look;
 using platform::NameFacts;
 
-/// A file the run reads or writes through, by its path or its descriptor,
-/// what it is called in a message, and what stood there when it was looked at.
+/// A file the run reads or writes through, by its name or, for a console stream,
+/// its descriptor, and what stood there when it was looked at.
 struct Route {
   const char *name;
-  const char *path; ///< nullptr for a console stream
-  int fd;
-  Look look;
+  int fd = -1;
+  Look look{};
 };
 constexpr std::size_t kInputs = 1 + reference_tables.size();
 constexpr std::size_t kStdin = kInputs, kStdout = kInputs + 1, kStderr = kInputs + 2;
@@ -36,17 +35,16 @@ Look looked(const Look &look, std::string_view name) {
 }
 
 Look look_at(const Route &route) {
-  return looked(route.path != nullptr ? platform::look(route.path) : platform::look(route.fd), route.name);
+  return looked(route.fd < 0 ? platform::look(route.name) : platform::look(route.fd), route.name);
 }
 
 /// Every route as it is now: the listing and the tables through their paths, then the three console streams.
 Routes look_at_routes() {
-  Routes routes{{{kListing, kListing, -1, {}}}};
-  for (std::size_t i = 1; i < kInputs; ++i)
-    routes[i] = {reference_tables[i - 1].path, reference_tables[i - 1].path, -1, {}};
-  routes[kStdin] = {"standard input", nullptr, platform::kStdin, {}};
-  routes[kStdout] = {"standard output", nullptr, platform::kStdout, {}};
-  routes[kStderr] = {"standard error", nullptr, platform::kStderr, {}};
+  Routes routes{{{kListing}}};
+  for (std::size_t i = 1; i < kInputs; ++i) routes[i] = {reference_tables[i - 1].path};
+  routes[kStdin] = {"standard input", platform::kStdin};
+  routes[kStdout] = {"standard output", platform::kStdout};
+  routes[kStderr] = {"standard error", platform::kStderr};
   for (Route &route : routes) route.look = look_at(route);
   return routes;
 }
@@ -83,7 +81,7 @@ bool leads_to(const char *path, const char *target) {
 /// replaces it.
 void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
-    if (output.same_file(routes[i].look) || leads_to(routes[i].path, target))
+    if (output.same_file(routes[i].look) || leads_to(routes[i].name, target))
       throw Fatal(message::same_file(target, routes[i].name));
   if (routes[kStdin].look.same_file(output)) // the answers would be replaced
     throw Fatal(message::same_file(routes[kStdin].name, target));
@@ -92,20 +90,16 @@ void refuse_shared_target(const char *target, const Look &output, const Routes &
 /// Only a regular file of this user's to write is replaced: a link would not
 /// take the result where it leads, and anything else has no place to take.
 void refuse_unreplaceable(const char *path, const NameFacts &at) {
-  Cause cause;
-  if (at.kind == NameFacts::Kind::link)
-    cause = Cause::own(Cause::Own::symbolic_link);
-  else if (at.read_only) // for the superuser too, as a user who made it so means it
-    cause = Cause::own(Cause::Own::read_only);
-  else if (at.err != 0)
-    cause = Cause::system(at.err);
-  else if (at.kind == NameFacts::Kind::other)
-    cause = Cause::own(Cause::Own::not_regular);
-  else if (at.others)
-    cause = Cause::own(Cause::Own::others_file);
-  else if (at.mount_point)
-    cause = Cause::own(Cause::Own::mount_point);
-  if (cause.failed()) throw Fatal(message::cannot("replace", path, cause));
+  using Own = Cause::Own; // read-only for the superuser too, as a user who made it so means it
+  const Own own = at.kind == NameFacts::Kind::link    ? Own::symbolic_link
+                  : at.read_only                      ? Own::read_only
+                  : at.err != 0                       ? Own::none
+                  : at.kind == NameFacts::Kind::other ? Own::not_regular
+                  : at.others                         ? Own::others_file
+                  : at.mount_point                    ? Own::mount_point
+                                                      : Own::none;
+  if (const Cause cause = own != Own::none ? Cause::own(own) : Cause::system(at.err); cause.failed())
+    throw Fatal(message::cannot("replace", path, cause));
 }
 
 /// Nothing the run prints may land in one of its files. The error line goes
