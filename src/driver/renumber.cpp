@@ -44,7 +44,6 @@ void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::in
 } // namespace
 
 void renumber_label_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'L', st.Lx); }
-
 void renumber_string_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'S', st.Sx); }
 
 void renumber_label_entry(RunState &st, byte_scan::Padded line) {

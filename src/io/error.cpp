@@ -26,7 +26,6 @@ std::string Cause::text() const {
 }
 
 bool Cause::lies_with_the_system() const { return own_ == Own::none && platform::lies_with_the_system(err_); }
-
 bool Cause::missing() const { return own_ == Own::none && err_ != 0 && platform::is_missing(err_); }
 
 namespace message {
@@ -157,9 +156,7 @@ std::string extension_hint(std::string_view path, std::string_view before, std::
 }
 
 std::string error_line(std::string_view text) { return line("", text); }
-
 void print_error(std::ostream &err, std::string_view text) { print(err, "", text); }
-
 void print_warning(std::ostream &err, std::string_view text) { print(err, "warning: ", text); }
 
 } // namespace message

@@ -391,7 +391,6 @@ int replace_file(const char *from, const char *to) {
 }
 
 Look look(int fd) { return look_at(fd, "", AT_EMPTY_PATH); }
-
 Look look(const char *path) { return look_at(AT_FDCWD, path, 0); }
 
 long read_some(int fd, char *data, std::size_t size) {
@@ -414,13 +413,9 @@ int write_all(int fd, std::string_view bytes) {
 
 /// Not retried on EINTR: the descriptor is released whatever close returns.
 int close_descriptor(int fd) { return close(fd) == 0 ? 0 : errno; }
-
 bool is_terminal(int fd) { return isatty(fd) == 1; }
-
 std::string describe_error(int err) { return std::strerror(err); }
-
 int error_code_of(const std::error_code &failed) { return failed.value(); }
-
 bool is_missing(int err) { return err == ENOENT; }
 
 bool lies_with_the_system(int err) {
@@ -430,7 +425,6 @@ bool lies_with_the_system(int err) {
 }
 
 std::string native_path(std::string_view path) { return std::string(path); }
-
 bool same_name(std::string_view a, std::string_view b) { return a == b; }
 
 std::vector<std::string> arguments(int argc, const char *const *argv) {
@@ -444,13 +438,9 @@ HelpWords help_words() {
 }
 
 ConsoleFacts console_facts() { return {}; }
-
 void drop_console_input() {}
-
 long read_console_input(char *, std::size_t) { return -1; } // the window never waits here
-
 bool is_native_help_switch(std::string_view) { return false; }
-
 bool is_option(std::string_view arg) { return !arg.empty() && arg.front() == '-'; }
 
 } // namespace tarvello::platform

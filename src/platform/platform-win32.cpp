@@ -435,7 +435,6 @@ long read_console_input(char *data, std::size_t size) {
 }
 
 bool is_native_help_switch(std::string_view arg) { return arg == "/?"; }
-
 bool is_option(std::string_view arg) { return !arg.empty() && (arg.front() == '-' || arg.front() == '/'); }
 
 } // namespace tarvello::platform
