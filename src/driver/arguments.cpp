@@ -8,14 +8,12 @@
 
 namespace tarvello {
 
-namespace {
-
 namespace fs = std::filesystem;
 
 constexpr const char *kVersion = "tarvello " TARVELLO_VERSION "\n";
 
 /// The help, with its paths and switches as this platform writes them.
-std::string help() {
+static std::string help() {
   const platform::HelpWords words = platform::help_words();
   const auto path = [](std::string_view p) { return platform::native_path(p); };
   return std::string(words.usage) +
@@ -51,7 +49,7 @@ std::string help() {
 }
 
 /// The one argument that is no option, if there is one.
-std::string_view folder_word(const std::vector<std::string_view> &args) {
+static std::string_view folder_word(const std::vector<std::string_view> &args) {
   std::string_view given;
   for (const std::string_view arg : args) {
     if (platform::is_option(arg)) continue; // answered or refused before this
@@ -63,7 +61,7 @@ std::string_view folder_word(const std::vector<std::string_view> &args) {
 
 /// Whether the file `path` holds answers, numbers and white space alone, as
 /// when the "<" before it was forgotten.
-bool holds_answers(const fs::path &path) {
+static bool holds_answers(const fs::path &path) {
   std::ifstream file(path, std::ios::binary);
   std::string start(4096, '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
@@ -71,8 +69,6 @@ bool holds_answers(const fs::path &path) {
   return start.find_first_of("0123456789") != std::string::npos &&
          start.find_first_not_of("0123456789+- \t\r\n") == std::string::npos;
 }
-
-} // namespace
 
 std::optional<std::string> information_requested(const std::vector<std::string_view> &args) {
   for (const std::string_view arg : args) {

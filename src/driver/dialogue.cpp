@@ -11,25 +11,23 @@
 
 namespace tarvello {
 
-namespace {
-
 /// A rejected answer is shown up to this many characters.
 constexpr std::size_t kAnswerShown = 40;
 
-bool next_is(ConsoleInput &in, bool (*test)(char)) {
+static bool next_is(ConsoleInput &in, bool (*test)(char)) {
   const int c = in.peek();
   return c >= 0 && test(static_cast<char>(c));
 }
 
-bool not_space(char c) { return !is_space(c); }
+static bool not_space(char c) { return !is_space(c); }
 
 /// White space within a line.
-bool is_blank(char c) { return c != '\n' && is_space(c); }
+static bool is_blank(char c) { return c != '\n' && is_space(c); }
 constexpr std::string_view kBlanks = " \t\v\f\r";
 
 /// The answer in double quotes, cut at kAnswerShown bytes but never inside a
 /// character, its controls shown as '?'.
-std::string quoted(std::string_view text) {
+static std::string quoted(std::string_view text) {
   std::size_t cut = std::min(text.size(), kAnswerShown);
   while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
     ++cut; // the rest of a UTF-8 character
@@ -37,7 +35,7 @@ std::string quoted(std::string_view text) {
 }
 
 /// For an answer written as an entry, "L100" or "S50", the hint to type the number alone.
-std::string entry_hint(std::string_view word) {
+static std::string entry_hint(std::string_view word) {
   if (word.size() < 2 || std::string_view("LlSs").find(word.front()) == std::string_view::npos) return {};
   const std::string_view number = word.substr(1);
   const std::string_view digits = number.substr(number[0] == '-' || number[0] == '+' ? 1 : 0);
@@ -49,14 +47,12 @@ std::string entry_hint(std::string_view word) {
 /// What an answer typed ahead will take, and its Enter, as the terminal would
 /// have shown them had it been typed after the prompt; nothing when the next
 /// answer has yet to be typed.
-std::string typed_ahead(std::string_view buffered) {
+static std::string typed_ahead(std::string_view buffered) {
   const std::size_t word = buffered.find_first_not_of(kBlanks);
   if (word == std::string_view::npos) return {};
   const std::size_t end = std::min(buffered.find_first_of(" \t\n\v\f\r", word), buffered.size());
   return std::string(buffered.substr(word, end - word)) + "\n";
 }
-
-} // namespace
 
 Answer read_answer(ConsoleInput &in, bool interactive) {
   while (next_is(in, interactive ? is_blank : is_space)) in.get();

@@ -11,12 +11,11 @@
 
 namespace tarvello {
 
-namespace {
-
 namespace fs = std::filesystem;
 using platform::Look;
 using platform::NameFacts;
 
+namespace {
 /// A file the run reads or writes through, by its name or, for a console stream,
 /// its descriptor, and what stood there when it was looked at.
 struct Route {
@@ -24,22 +23,23 @@ struct Route {
   int fd = -1;
   Look look{};
 };
+} // namespace
 constexpr std::size_t kInputs = 1 + reference_tables.size();
 constexpr std::size_t kStdin = kInputs, kStdout = kInputs + 1, kStderr = kInputs + 2;
 using Routes = std::array<Route, kInputs + 3>;
 
 /// A look that failed is an error: it never stands for "nothing there".
-Look looked(const Look &look, std::string_view name) {
+static Look looked(const Look &look, std::string_view name) {
   if (look.err != 0) throw Fatal(message::cannot("look at", name, Cause::system(look.err)));
   return look;
 }
 
-Look look_at(const Route &route) {
+static Look look_at(const Route &route) {
   return looked(route.fd < 0 ? platform::look(route.name) : platform::look(route.fd), route.name);
 }
 
 /// Every route as it is now: the listing and the tables through their paths, then the three console streams.
-Routes look_at_routes() {
+static Routes look_at_routes() {
   Routes routes{{{kListing}}};
   for (std::size_t i = 1; i < kInputs; ++i) routes[i] = {reference_tables[i - 1].path};
   routes[kStdin] = {"standard input", platform::kStdin};
@@ -50,7 +50,7 @@ Routes look_at_routes() {
 }
 
 /// The input or the output that `stream` is, if it is one.
-const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
+static const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (stream.look.same_file(routes[i].look)) return routes[i].name;
   return stream.look.same_file(output) ? kFixed : nullptr;
@@ -58,7 +58,7 @@ const char *run_file(const Route &stream, const Routes &routes, const Look &outp
 
 /// `path` made whole and free of links, where it can be told: a failure
 /// that lies with the system is an error.
-fs::path resolved(const fs::path &path, const char *name) {
+static fs::path resolved(const fs::path &path, const char *name) {
   std::error_code failed;
   fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
   if (failed && platform::lies_with_the_system(platform::error_code_of(failed))) // else it leads nowhere
@@ -67,7 +67,7 @@ fs::path resolved(const fs::path &path, const char *name) {
 }
 
 /// Whether the links from `path` end, where nothing is yet, at `target`.
-bool leads_to(const char *path, const char *target) {
+static bool leads_to(const char *path, const char *target) {
   fs::path at = path;
   std::error_code failed;
   for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, failed)); ++hops) {
@@ -79,7 +79,7 @@ bool leads_to(const char *path, const char *target) {
 
 /// `target`, as `output` found it, may be none of the run's inputs, standard input among them: the run
 /// replaces it.
-void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
+static void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (output.same_file(routes[i].look) || leads_to(routes[i].name, target))
       throw Fatal(message::same_file(target, routes[i].name));
@@ -89,7 +89,7 @@ void refuse_shared_target(const char *target, const Look &output, const Routes &
 
 /// Only a regular file of this user's to write is replaced: a link would not
 /// take the result where it leads, and anything else has no place to take.
-void refuse_unreplaceable(const char *path, const NameFacts &at) {
+static void refuse_unreplaceable(const char *path, const NameFacts &at) {
   using Own = Cause::Own; // read-only for the superuser too, as a user who made it so means it
   const Own own = at.kind == NameFacts::Kind::link    ? Own::symbolic_link
                   : at.read_only                      ? Own::read_only
@@ -104,7 +104,7 @@ void refuse_unreplaceable(const char *path, const NameFacts &at) {
 
 /// Nothing the run prints may land in one of its files. The error line goes
 /// to the console stream that is none of them, if one is.
-void refuse_shared_streams(const Routes &routes, const Look &output, bool listing_empty) {
+static void refuse_shared_streams(const Routes &routes, const Look &output, bool listing_empty) {
   const char *out = run_file(routes[kStdout], routes, output);
   if (const char *err = run_file(routes[kStderr], routes, output)) {
     throw Fatal(message::same_file(routes[kStderr].name, err),
@@ -119,7 +119,7 @@ void refuse_shared_streams(const Routes &routes, const Look &output, bool listin
 
 /// An input that changed as ai_fixed.obj was emptied reaches it by a route
 /// that no device and index numbers told: the old file goes back.
-void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
+static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   for (std::size_t i = 0; i < kInputs; ++i) {
     if (look_at(before[i]) != before[i].look) {
       fixed.put_back();
@@ -130,7 +130,7 @@ void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
 
 /// Where the working folder lies inside a zip that Windows opened in place (a
 /// copy in a temporary folder named for the zip), the way out; else nothing.
-std::string zip_hint() {
+static std::string zip_hint() {
   std::error_code unknown;
   for (const fs::path &part : fs::current_path(unknown)) {
     std::string name = part.u8string();
@@ -143,7 +143,7 @@ std::string zip_hint() {
 
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO
 /// that is would wait for a writer that never comes.
-void open_listing(LineReader &in, const Look &output) {
+static void open_listing(LineReader &in, const Look &output) {
   if (looked(platform::look(kListing), kListing).same_file(output))
     throw Fatal(message::same_file(kFixed, kListing));
   const Cause cause = in.open(kListing);
@@ -154,8 +154,6 @@ void open_listing(LineReader &in, const Look &output) {
   }
   if (cause.failed()) throw Fatal(message::cannot("read", kListing, cause));
 }
-
-} // namespace
 
 platform::Look open_run_files(RunState &st, OutputFile &fixed) {
   const Look output = looked(platform::look(kFixed), kFixed);

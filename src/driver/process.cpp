@@ -29,27 +29,25 @@ void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
     if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) return;
 }
 
-namespace {
-
 /// Memory held back so that a failed allocation can still be reported: the
 /// exception and the error line need a little, and a throw with none at all
 /// ends the process without a word.
-char *reserve = nullptr;
+static char *reserve = nullptr;
 constexpr std::size_t kReserve = std::size_t{64} * 1024;
 
-[[noreturn]] void release_reserve() {
+[[noreturn]] static void release_reserve() {
   std::free(std::exchange(reserve, nullptr));
   throw std::bad_alloc();
 }
 
 /// By malloc: a failed nothrow new may still throw inside, which needs memory.
-bool hold_reserve() {
+static bool hold_reserve() {
   reserve = static_cast<char *>(std::malloc(kReserve));
   std::set_new_handler(release_reserve);
   return reserve != nullptr;
 }
 
-int run_process(int argc, const char *const *argv) {
+static int run_process(int argc, const char *const *argv) {
   ConsoleInput in(platform::kStdin);
   DescriptorSink out(platform::kStdout, "standard output");
   using platform::is_terminal;
@@ -70,8 +68,6 @@ int run_process(int argc, const char *const *argv) {
   }
   return status;
 }
-
-} // namespace
 
 int run_conversion(int argc, const char *const *argv) {
   if (const int err = platform::prepare_process(); err != 0) {

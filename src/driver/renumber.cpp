@@ -8,11 +8,9 @@
 
 namespace tarvello {
 
-namespace {
-
 /// Apart, so that the usual line saves no registers for it.
 /// A number that is out of range itself, or whose sum with the offset is.
-[[noreturn, gnu::noinline, gnu::cold]] void
+[[noreturn, gnu::noinline, gnu::cold]] static void
 out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_t offset) {
   throw Fatal(message::at_line(st.in.path(), st.in.line_number(),
                                number ? std::to_string(*number) + " plus the offset " +
@@ -20,7 +18,7 @@ out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_
                                       : "number outside the range " + message::range()));
 }
 
-std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t offset) {
+static std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t offset) {
   const auto number = read_number(entry).value;
   const auto sum = number ? add_offset(*number, offset) : std::nullopt;
   if (!sum) out_of_range(st, number, offset);
@@ -29,7 +27,7 @@ std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t o
 
 /// An operand line with no such letter past its first character has no
 /// operand to shift, and is kept whole rather than cut down to a bare number.
-void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::int32_t offset) {
+static void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::int32_t offset) {
   const std::size_t p = byte_scan::find(line, letter, 1);
   if (p == std::string_view::npos) {
     write_line(st, line);
@@ -40,8 +38,6 @@ void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::in
   st.out.put_number(number);
   st.out.end_line();
 }
-
-} // namespace
 
 void renumber_label_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'L', st.Lx); }
 void renumber_string_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'S', st.Sx); }

@@ -13,10 +13,8 @@
 
 namespace tarvello {
 
-namespace {
-
 /// A key or a rule text as quoted text shows it, its tabs as \t.
-std::string quoted_key(std::string_view key) {
+static std::string quoted_key(std::string_view key) {
   std::string text = "\"";
   for (std::size_t at = 0, tab = 0; at <= key.size(); at = tab + 1) {
     tab = std::min(key.find('\t', at), key.size());
@@ -29,7 +27,7 @@ std::string quoted_key(std::string_view key) {
 constexpr std::size_t kNamed = 3;
 
 /// The rule texts whose bits are set.
-std::string texts_named(unsigned bits) {
+static std::string texts_named(unsigned bits) {
   std::string named;
   const std::size_t count = std::bitset<32>(bits).count();
   std::size_t done = 0;
@@ -42,13 +40,13 @@ std::string texts_named(unsigned bits) {
 }
 
 /// "COUNT ONE" or "COUNT MANY", as the count asks.
-std::string counted(const LineTally &lines, const char *one, const char *many) {
+static std::string counted(const LineTally &lines, const char *one, const char *many) {
   return std::to_string(lines.count) + (lines.count == 1 ? one : many);
 }
 
 /// ": path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
-std::string positions(const LineTally &lines, std::string_view listing,
-                      std::size_t named = LineTally::kShown) {
+static std::string positions(const LineTally &lines, std::string_view listing,
+                             std::size_t named = LineTally::kShown) {
   std::string text;
   const std::size_t shown = std::min(lines.shown(), named);
   for (std::size_t i = 0; i < shown; ++i)
@@ -58,7 +56,7 @@ std::string positions(const LineTally &lines, std::string_view listing,
 }
 
 /// One warning, `text` and the positions of `lines`, when there are any.
-void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
+static void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
   if (lines.count > 0) message::print_warning(err, text + positions(lines, listing));
 }
 
@@ -74,7 +72,7 @@ constexpr std::string_view kKinds[] = {"a reference line",
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Rule::near_miss));
 
 /// A table's misses, and why they missed when the table could not be read.
-std::string misses(const char *table, const TableStatus &status) {
+static std::string misses(const char *table, const TableStatus &status) {
   const Cause &unreadable = status.unreadable;
   const bool one = status.misses.count == 1;
   return message::shown(table) + ": " + counted(status.misses, " reference line ", " reference lines ") +
@@ -86,7 +84,7 @@ std::string misses(const char *table, const TableStatus &status) {
 }
 
 /// A table's misses whose key stands on its unended last line, which no lookup tries.
-std::string unended_misses(const char *table, const TableStatus &status) {
+static std::string unended_misses(const char *table, const TableStatus &status) {
   const bool one = status.unended_misses.count == 1;
   return message::shown(table) + ": " +
          counted(status.unended_misses, " reference line was", " reference lines were") + " kept, as " +
@@ -100,7 +98,7 @@ constexpr std::size_t kKeysNamed = 10;
 constexpr std::size_t kLinesNamed = 3;
 
 /// `text` with each run of blanks and tabs as one blank.
-std::string alike(std::string_view text) {
+static std::string alike(std::string_view text) {
   std::string same;
   for (const char c : text) {
     const bool blank = c == ' ' || c == '\t';
@@ -112,7 +110,7 @@ std::string alike(std::string_view text) {
 /// Where a line of `table` holds `key` but for its white space (other blanks
 /// and tabs, or the key's trailing blanks), "; TABLE:N holds it with other
 /// white space"; else nothing. A hint only: the miss stays a miss.
-std::string white_space_hint(const char *table, std::string_view key) {
+static std::string white_space_hint(const char *table, std::string_view key) {
   const std::string_view trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
   const std::string key_alike = alike(key);
   LineReader file;
@@ -130,7 +128,7 @@ std::string white_space_hint(const char *table, std::string_view key) {
 }
 
 /// The warnings that name a table's missed keys, most lines first, and the rest summed.
-void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, const char *listing) {
+static void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, const char *listing) {
   const std::vector<KeyTally::Key> sorted = keys.by_count();
   std::int64_t rest = keys.unkept();
   for (std::size_t i = kKeysNamed; i < sorted.size(); ++i) rest += sorted[i].second.count;
@@ -146,8 +144,6 @@ void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, co
                                     " missed other names");
   }
 }
-
-} // namespace
 
 std::vector<KeyTally::Key> KeyTally::by_count() const {
   std::vector<Key> sorted(keys_.begin(), keys_.end());

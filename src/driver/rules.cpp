@@ -8,8 +8,6 @@
 
 namespace tarvello {
 
-namespace {
-
 constexpr std::size_t kTexts = kRuleTexts;
 /// What text_at finds where no text begins but one with other white space does, or nothing does:
 /// after every text, as every rule that a text chooses comes first.
@@ -19,7 +17,7 @@ constexpr std::size_t kNone = kTexts + 1;
 /// A place's first byte plus twice its second, modulo 256: one sum and one
 /// comparison for each text find where a text may begin. A few other pairs
 /// of bytes give a text's sum too; the exact tests turn them down.
-constexpr unsigned char pair_sum(char first, char second) {
+static constexpr unsigned char pair_sum(char first, char second) {
   return static_cast<unsigned char>(static_cast<unsigned char>(first) +
                                     2 * static_cast<unsigned char>(second));
 }
@@ -40,6 +38,7 @@ constexpr std::array<unsigned, 256> kFirsts = [] {
   return firsts;
 }();
 
+namespace {
 /// The first bytes of a text, up to its white space and at most eight, as a
 /// word and the mask of the bytes that count: most candidates differ there,
 /// both from the text and from its near misses. And where the white space
@@ -49,6 +48,7 @@ struct Head {
   std::uint64_t mask = 0;
   std::size_t gap = 0;
 };
+} // namespace
 const std::array<Head, kTexts> kHeads = [] {
   std::array<Head, kTexts> heads{};
   for (std::size_t i = 0; i < kTexts; ++i) {
@@ -62,7 +62,7 @@ const std::array<Head, kTexts> kHeads = [] {
 
 /// The places in the kWidth bytes at `at` where a text may begin: most
 /// bytes of a line begin none.
-byte_scan::Bytes candidates(const char *at) {
+static byte_scan::Bytes candidates(const char *at) {
   const byte_scan::Bytes after = byte_scan::load(at + 1);
   const byte_scan::Bytes sum = byte_scan::load(at) + after + after;
   byte_scan::Bytes found{};
@@ -70,13 +70,13 @@ byte_scan::Bytes candidates(const char *at) {
   return found;
 }
 
-bool begins(const char *at, const char *end, std::string_view text) {
+static bool begins(const char *at, const char *end, std::string_view text) {
   return static_cast<std::size_t>(end - at) >= text.size() && byte_scan::same(at, text.data(), text.size());
 }
 
 /// Whether `text` begins at `at` with its white space at `gap` replaced by
 /// other blanks and tabs.
-bool near(const char *at, const char *end, std::string_view text, std::size_t gap) {
+static bool near(const char *at, const char *end, std::string_view text, std::size_t gap) {
   if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap))) return false;
   const char *after = at + gap;
   while (after < end && (*after == ' ' || *after == '\t')) ++after;
@@ -85,7 +85,7 @@ bool near(const char *at, const char *end, std::string_view text, std::size_t ga
 }
 
 /// The first of the texts that begin at `at`, kNear, or kNone.
-std::size_t text_at(const char *at, const char *end) {
+static std::size_t text_at(const char *at, const char *end) {
   // Bytes past the line are read too; the mask or the length rules them out.
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
@@ -98,8 +98,6 @@ std::size_t text_at(const char *at, const char *end) {
   }
   return best;
 }
-
-} // namespace
 
 Choice choose_rule(byte_scan::Padded line) {
   std::size_t best = kNone; // no other text can come before the first

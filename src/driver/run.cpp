@@ -11,11 +11,9 @@
 
 namespace tarvello {
 
-namespace {
-
 /// The first line is copied as it stands, and noted where a rule would have
 /// changed it; every later line goes through the rules.
-void convert(RunState &st, OutBuffer &screen) {
+static void convert(RunState &st, OutBuffer &screen) {
   const byte_scan::Padded first = st.in.read_line();
   st.doubts.first_line = rule_of(first);
   write_line(st, first);
@@ -26,7 +24,7 @@ void convert(RunState &st, OutBuffer &screen) {
   }
 }
 
-void run(const Console &console, OutBuffer &screen) {
+static void run(const Console &console, OutBuffer &screen) {
   OutputFile fixed(kFixed, kBackup, console.err);
   auto st = std::make_unique<RunState>(fixed);
   const platform::Look listing = open_run_files(*st, fixed);
@@ -46,8 +44,8 @@ void run(const Console &console, OutBuffer &screen) {
 }
 
 /// Shows an error where it harms nothing, after the progress already made.
-void report_error(const Console &console, OutBuffer &screen, const std::string &text,
-                  Fatal::Shown shown = Fatal::Shown::on_stderr) {
+static void report_error(const Console &console, OutBuffer &screen, const std::string &text,
+                         Fatal::Shown shown = Fatal::Shown::on_stderr) {
   try {
     if (shown == Fatal::Shown::on_stdout) screen.put(message::error_line(text));
     screen.flush();
@@ -56,8 +54,6 @@ void report_error(const Console &console, OutBuffer &screen, const std::string &
   }
   if (shown == Fatal::Shown::on_stderr) message::print_error(console.err, text);
 }
-
-} // namespace
 
 int run_conversion(const Console &console, const std::vector<std::string_view> &args) {
   OutBuffer screen(console.out);

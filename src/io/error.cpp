@@ -31,15 +31,15 @@ bool Cause::missing() const { return own_ == Own::none && err_ != 0 && platform:
 namespace message {
 
 namespace {
-
 /// A code point and the count of bytes that UTF-8 writes it in; a count of 0
 /// where the bytes at hand are no valid UTF-8.
 struct CodePoint {
   char32_t value = 0;
   std::size_t length = 0;
 };
+} // namespace
 
-CodePoint decode(std::string_view text, std::size_t at) {
+static CodePoint decode(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned lead = byte(0);
   const std::size_t length = lead < 0x80   ? 1
@@ -62,7 +62,7 @@ CodePoint decode(std::string_view text, std::size_t at) {
 /// Whether `c` draws nothing or moves text: C0, DEL and C1, the line and
 /// paragraph separators, and every format character (Unicode's Cf) but the
 /// joiners U+200C and U+200D, which are parts of words in several scripts.
-bool steers(char32_t c) {
+static bool steers(char32_t c) {
   static constexpr char32_t kRanges[][2] = {
       {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},
       {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
@@ -74,22 +74,20 @@ bool steers(char32_t c) {
 }
 
 /// "tarvello: PREFIX TEXT" and its line break, always one line.
-std::string line(std::string_view prefix, std::string_view text) {
+static std::string line(std::string_view prefix, std::string_view text) {
   return std::string(kTool) + std::string(prefix) + printable(text) + "\n";
 }
 
-void print(std::ostream &err, std::string_view prefix, std::string_view text) {
+static void print(std::ostream &err, std::string_view prefix, std::string_view text) {
   err << line(prefix, text); // a text-mode stream on Windows ends it with CR LF
   err.flush();
 }
 
 /// "an " before a name that begins with a vowel, as "ai.obj" does, else "a ".
-std::string_view article(std::string_view name) {
+static std::string_view article(std::string_view name) {
   return !name.empty() && std::string_view("aeiouAEIOU").find(name.front()) != std::string_view::npos ? "an "
                                                                                                       : "a ";
 }
-
-} // namespace
 
 std::string printable(std::string_view text) {
   std::string shown;

@@ -6,13 +6,11 @@
 
 namespace tarvello {
 
-namespace {
-
 using platform::Carry;
 using Step = platform::NewFile::Step;
 
 /// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not permitted".
-std::string not_kept(const Carry &carried, const char *target) {
+static std::string not_kept(const Carry &carried, const char *target) {
   const std::string attribute = "the attribute " + carried.attribute + " of";
   const std::string_view part = carried.part == Carry::Part::owner         ? "the owner of"
                                 : carried.part == Carry::Part::group       ? "the group of"
@@ -24,13 +22,11 @@ std::string not_kept(const Carry &carried, const char *target) {
 }
 
 /// "cannot create a new file in FOLDER: CAUSE", for the run's own new file.
-std::string cannot_create(int err) {
+static std::string cannot_create(int err) {
   const std::string folder = message::in_folder();
   return "cannot create a new file" + (folder.empty() ? " in the working folder" : folder) + ": " +
          Cause::system(err).text();
 }
-
-} // namespace
 
 OutputFile::~OutputFile() { abandon(); }
 

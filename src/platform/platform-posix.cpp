@@ -312,7 +312,7 @@ int prepare_process() {
 }
 
 /// Apart from open_for_reading, which each lookup calls: a loop there costs more than the retry.
-[[gnu::noinline, gnu::cold]] int opened_again(const char *path, int flags) {
+[[gnu::noinline, gnu::cold]] static int opened_again(const char *path, int flags) {
   return retried([&] { return open(path, flags); });
 }
 

@@ -4,8 +4,6 @@
 
 namespace tarvello {
 
-namespace {
-
 using byte_scan::Bytes;
 using byte_scan::kWidth;
 
@@ -20,9 +18,7 @@ constexpr std::array<unsigned char, 256> kRarity = [] {
   return rarity;
 }();
 
-unsigned char rarity(char c) { return kRarity[static_cast<unsigned char>(c)]; }
-
-} // namespace
+static unsigned char rarity(char c) { return kRarity[static_cast<unsigned char>(c)]; }
 
 KeyFinder::KeyFinder(std::string_view key) : key_(key), last_(key.empty() ? 0 : key.size() - 1) {
   for (std::size_t i = 0; i < last_; ++i)

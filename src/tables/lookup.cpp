@@ -9,11 +9,9 @@
 
 namespace tarvello {
 
-namespace {
-
 /// Holds each line of `text` before `to`, which follows a line break, to
 /// kMaxLine characters. Lines are counted only to name one that is too long.
-void check_lines(std::string_view text, std::size_t to, const LineReader &file) {
+static void check_lines(std::string_view text, std::size_t to, const LineReader &file) {
   for (std::size_t from = 0; from + kMaxLine + 1 < to;) {
     // A line break among the next kMaxLine + 1 bytes ends every line that begins before it in time.
     const std::size_t last = text.substr(from, kMaxLine + 1).rfind('\n');
@@ -31,21 +29,23 @@ void check_lines(std::string_view text, std::size_t to, const LineReader &file) 
 }
 
 /// The end of the line's own text in [start, end): a CR before its break is not part of it.
-std::size_t text_end(std::string_view text, std::size_t start, std::size_t end) {
+static std::size_t text_end(std::string_view text, std::size_t start, std::size_t end) {
   return start + line_size(text.data() + start, end - start);
 }
 
+namespace {
 /// A hit's line, as [start, break), and where the key ends in it.
 struct Hit {
   std::size_t start;
   std::size_t end;
   std::size_t key_end;
 };
+} // namespace
 
 /// Searches the whole lines of `lines` for a hit that lies inside one line at
 /// `search_start` or later. Returns its line, or a start of npos.
-Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size_t key_size,
-              std::size_t search_start) {
+static Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size_t key_size,
+                     std::size_t search_start) {
   for (std::size_t from = 0;;) {
     const std::size_t at = finder.find(lines, from);
     if (at == std::string_view::npos) return {std::string_view::npos, 0, 0};
@@ -57,14 +57,14 @@ Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size_t key_
   }
 }
 
-bool is_name_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+static bool is_name_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 /// Finds the first line of `file`, ended by a line break, that holds `key` at
 /// `search_start` or later, and puts it (with `next_line`, the line after it)
 /// in `result`. Whole blocks are searched, yet every line passed over is held
 /// to kMaxLine characters in file order, so errors name the right line.
-Match scan_table(LineReader &file, std::string_view key, std::size_t search_start, bool next_line,
-                 std::string &result) {
+static Match scan_table(LineReader &file, std::string_view key, std::size_t search_start, bool next_line,
+                        std::string &result) {
   const KeyFinder finder(key);
   for (;;) {
     const byte_scan::Padded pending = file.pending();
@@ -101,26 +101,27 @@ Match scan_table(LineReader &file, std::string_view key, std::size_t search_star
 
 /// The block every lookup reads its table through: one for the process, not
 /// one on the stack or the heap for each lookup.
-char *table_block() {
+static char *table_block() {
   static char block[byte_scan::kBlockRoom];
   return block;
 }
 
 /// The part of a reference line that its table's lines are searched for.
-std::string_view key_of(const ReferenceTable &table, std::string_view line) {
+static std::string_view key_of(const ReferenceTable &table, std::string_view line) {
   return line.substr(std::min(table.key_cut, line.size()));
 }
 
 /// Whether a missed line's key stands on the table's unended last line, which no lookup tries.
-bool on_unended_line(const TableStatus &status, const ReferenceTable &table, std::string_view line) {
+static bool on_unended_line(const TableStatus &status, const ReferenceTable &table, std::string_view line) {
   const std::string_view key = key_of(table, line);
   return !key.empty() && status.unended_text.find(key, table.search_start) != std::string::npos;
 }
 
 /// Counts a miss or a match that continues into a longer name, for the
 /// listing line `number`. Apart, so that a hit saves no registers for it.
-[[gnu::noinline, gnu::cold]] void note_doubt(Match match, TableStatus &status, const ReferenceTable &table,
-                                             std::string_view line, std::int64_t number) {
+[[gnu::noinline, gnu::cold]] static void note_doubt(Match match, TableStatus &status,
+                                                    const ReferenceTable &table, std::string_view line,
+                                                    std::int64_t number) {
   if (match == Match::name_start) {
     status.partial_names.add(number);
   } else if (on_unended_line(status, table, line)) {
@@ -133,7 +134,7 @@ bool on_unended_line(const TableStatus &status, const ReferenceTable &table, std
 
 /// Looks the current line up and counts a miss, or a match that continues
 /// into a longer name, against its line number.
-bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
+static bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
   TableStatus &status = st.tables.of(table);
   Match match = Match::none;
   if (!status.unreadable.failed()) {
@@ -148,7 +149,7 @@ bool find_replacement(RunState &st, std::string_view line, const ReferenceTable 
 }
 
 /// Writes the replacement line, when one was found, or else `line`.
-void write_found(RunState &st, bool found, byte_scan::Padded line) {
+static void write_found(RunState &st, bool found, byte_scan::Padded line) {
   if (!found) {
     write_line(st, line);
     return;
@@ -156,8 +157,6 @@ void write_found(RunState &st, bool found, byte_scan::Padded line) {
   st.out.put(st.aux);
   st.out.end_line();
 }
-
-} // namespace
 
 Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result) {
   const std::string_view s2 = key_of(table, line);

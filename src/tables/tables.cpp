@@ -7,11 +7,9 @@
 
 namespace tarvello {
 
-namespace {
-
 /// Reads `file` through, and keeps in `status` the number of its last line
 /// when no line break ends it, and that line's first characters.
-void find_unended_line(LineReader &file, TableStatus &status) {
+static void find_unended_line(LineReader &file, TableStatus &status) {
   std::int64_t breaks = 0;
   std::string tail; // what follows the last line break so far
   do {
@@ -30,7 +28,7 @@ void find_unended_line(LineReader &file, TableStatus &status) {
 
 /// Reads the table at `path` through, before the first lookup. A FIFO, a
 /// device or a socket is never opened: it could block the run or never end.
-void check_table(const char *path, TableStatus &status) {
+static void check_table(const char *path, TableStatus &status) {
   std::error_code ignored;
   if (std::filesystem::is_other(path, ignored)) {
     status.unreadable = Cause::own(Cause::Own::not_regular);
@@ -46,12 +44,10 @@ void check_table(const char *path, TableStatus &status) {
 }
 
 /// Whether the tables' folder is missing: then one warning says so, not one for each table.
-bool folder_missing(const std::filesystem::path &folder) {
+static bool folder_missing(const std::filesystem::path &folder) {
   std::error_code unknown;
   return std::filesystem::status(folder, unknown).type() == std::filesystem::file_type::not_found;
 }
-
-} // namespace
 
 void check_tables(TableStatuses &statuses, std::ostream &err) {
   const std::string folder = std::filesystem::path(function_table.path).parent_path().generic_string();
