@@ -9,14 +9,12 @@
 namespace tarvello {
 
 constexpr std::size_t kTexts = kRuleTexts;
-/// What text_at finds where no text begins but one with other white space does, or nothing does:
-/// after every text, as every rule that a text chooses comes first.
+/// What text_at finds where a text with other white space begins, or none: after every text.
 constexpr std::size_t kNear = kTexts;
 constexpr std::size_t kNone = kTexts + 1;
 
-/// A place's first byte plus twice its second, modulo 256: one sum and one
-/// comparison for each text find where a text may begin. A few other pairs
-/// of bytes give a text's sum too; the exact tests turn them down.
+/// A place's first byte plus twice its second, modulo 256: one sum and one comparison for
+/// each text find where a text may begin; the exact tests turn down other pairs with its sum.
 static constexpr unsigned char pair_sum(char first, char second) {
   return static_cast<unsigned char>(static_cast<unsigned char>(first) +
                                     2 * static_cast<unsigned char>(second));
@@ -39,10 +37,8 @@ constexpr std::array<unsigned, 256> kFirsts = [] {
 }();
 
 namespace {
-/// The first bytes of a text, up to its white space and at most eight, as a
-/// word and the mask of the bytes that count: most candidates differ there,
-/// both from the text and from its near misses. And where the white space
-/// stands, or npos: there a near miss differs.
+/// The first bytes of a text, up to its white space and at most eight, as a word and
+/// the mask of the bytes that count, and where the white space stands (or npos).
 struct Head {
   std::uint64_t bytes = 0;
   std::uint64_t mask = 0;
@@ -60,8 +56,7 @@ const std::array<Head, kTexts> kHeads = [] {
   return heads;
 }();
 
-/// The places in the kWidth bytes at `at` where a text may begin: most
-/// bytes of a line begin none.
+/// The places in the kWidth bytes at `at` where a text may begin.
 static byte_scan::Bytes candidates(const char *at) {
   const byte_scan::Bytes after = byte_scan::load(at + 1);
   const byte_scan::Bytes sum = byte_scan::load(at) + after + after;
@@ -74,8 +69,7 @@ static bool begins(const char *at, const char *end, std::string_view text) {
   return static_cast<std::size_t>(end - at) >= text.size() && byte_scan::same(at, text.data(), text.size());
 }
 
-/// Whether `text` begins at `at` with its white space at `gap` replaced by
-/// other blanks and tabs.
+/// Whether `text` begins at `at` with its white space at `gap` replaced by other blanks and tabs.
 static bool near(const char *at, const char *end, std::string_view text, std::size_t gap) {
   if (gap == std::string_view::npos || !begins(at, end, text.substr(0, gap))) return false;
   const char *after = at + gap;

@@ -9,8 +9,7 @@
 
 namespace tarvello {
 
-/// Holds each line of `text` before `to`, which follows a line break, to
-/// kMaxLine characters. Lines are counted only to name one that is too long.
+/// Holds each line of `text` before `to`, which follows a line break, to kMaxLine characters.
 static void check_lines(std::string_view text, std::size_t to, const LineReader &file) {
   for (std::size_t from = 0; from + kMaxLine + 1 < to;) {
     // A line break among the next kMaxLine + 1 bytes ends every line that begins before it in time.
@@ -36,9 +35,7 @@ static std::size_t text_end(std::string_view text, std::size_t start, std::size_
 namespace {
 /// A hit's line, as [start, break), and where the key ends in it.
 struct Hit {
-  std::size_t start;
-  std::size_t end;
-  std::size_t key_end;
+  std::size_t start, end, key_end;
 };
 } // namespace
 
@@ -99,12 +96,8 @@ static Match scan_table(LineReader &file, std::string_view key, std::size_t sear
   }
 }
 
-/// The block every lookup reads its table through: one for the process, not
-/// one on the stack or the heap for each lookup.
-static char *table_block() {
-  static char block[byte_scan::kBlockRoom];
-  return block;
-}
+/// The block every lookup reads its table through: one for the process, not one for each lookup.
+static char table_block[byte_scan::kBlockRoom];
 
 /// The part of a reference line that its table's lines are searched for.
 static std::string_view key_of(const ReferenceTable &table, std::string_view line) {
@@ -117,8 +110,8 @@ static bool on_unended_line(const TableStatus &status, const ReferenceTable &tab
   return !key.empty() && status.unended_text.find(key, table.search_start) != std::string::npos;
 }
 
-/// Counts a miss or a match that continues into a longer name, for the
-/// listing line `number`. Apart, so that a hit saves no registers for it.
+/// Counts a miss, or a match that continues into a longer name, for the listing line
+/// `number`. Apart, so that a hit saves no registers for it.
 [[gnu::noinline, gnu::cold]] static void note_doubt(Match match, TableStatus &status,
                                                     const ReferenceTable &table, std::string_view line,
                                                     std::int64_t number) {
@@ -132,8 +125,7 @@ static bool on_unended_line(const TableStatus &status, const ReferenceTable &tab
   }
 }
 
-/// Looks the current line up and counts a miss, or a match that continues
-/// into a longer name, against its line number.
+/// Looks the current line up, noting a doubt against its number.
 static bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
   TableStatus &status = st.tables.of(table);
   Match match = Match::none;
@@ -150,11 +142,7 @@ static bool find_replacement(RunState &st, std::string_view line, const Referenc
 
 /// Writes the replacement line, when one was found, or else `line`.
 static void write_found(RunState &st, bool found, byte_scan::Padded line) {
-  if (!found) {
-    write_line(st, line);
-    return;
-  }
-  st.out.put(st.aux);
+  found ? st.out.put(st.aux) : st.out.put_padded(line);
   st.out.end_line();
 }
 
@@ -162,7 +150,7 @@ Match lookup_reference(const ReferenceTable &table, std::string_view line, std::
   const std::string_view s2 = key_of(table, line);
   if (s2.empty() && table.shape == TableShape::same_line)
     return Match::none; // an empty key would match any long enough line: no reference at all
-  LineReader file(table_block());
+  LineReader file(table_block);
   if (const Cause cause = file.open(table.path, FileKind::table); cause.failed())
     throw ReadFailure(message::cannot("read", table.path, cause));
   return find_reference(file, table, line, result);
