@@ -25,8 +25,7 @@ static bool not_space(char c) { return !is_space(c); }
 static bool is_blank(char c) { return c != '\n' && is_space(c); }
 constexpr std::string_view kBlanks = " \t\v\f\r";
 
-/// The answer in double quotes, cut at kAnswerShown bytes but never inside a
-/// character, its controls shown as '?'.
+/// The answer in double quotes, cut at kAnswerShown bytes but never inside a character.
 static std::string quoted(std::string_view text) {
   std::size_t cut = std::min(text.size(), kAnswerShown);
   while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
@@ -44,9 +43,7 @@ static std::string entry_hint(std::string_view word) {
              : "";
 }
 
-/// What an answer typed ahead will take, and its Enter, as the terminal would
-/// have shown them had it been typed after the prompt; nothing when the next
-/// answer has yet to be typed.
+/// What an answer typed ahead will take, and its Enter, as the terminal would have shown them.
 static std::string typed_ahead(std::string_view buffered) {
   const std::size_t word = buffered.find_first_not_of(kBlanks);
   if (word == std::string_view::npos) return {};

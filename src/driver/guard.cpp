@@ -56,8 +56,7 @@ static const char *run_file(const Route &stream, const Routes &routes, const Loo
   return stream.look.same_file(output) ? kFixed : nullptr;
 }
 
-/// `path` made whole and free of links, where it can be told: a failure
-/// that lies with the system is an error.
+/// `path` made whole and free of links, where it can be told; a failure of the system is an error.
 static fs::path resolved(const fs::path &path, const char *name) {
   std::error_code failed;
   fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
@@ -77,8 +76,7 @@ static bool leads_to(const char *path, const char *target) {
   return at != path && resolved(at, path) == resolved(target, target);
 }
 
-/// `target`, as `output` found it, may be none of the run's inputs, standard input among them: the run
-/// replaces it.
+/// `target`, as `output` found it, may be none of the run's inputs: the run replaces it.
 static void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (output.same_file(routes[i].look) || leads_to(routes[i].name, target))
@@ -87,8 +85,7 @@ static void refuse_shared_target(const char *target, const Look &output, const R
     throw Fatal(message::same_file(routes[kStdin].name, target));
 }
 
-/// Only a regular file of this user's to write is replaced: a link would not
-/// take the result where it leads, and anything else has no place to take.
+/// Only a regular file of this user's to write is replaced: a link would not take the result where it leads.
 static void refuse_unreplaceable(const char *path, const NameFacts &at) {
   using Own = Cause::Own; // read-only for the superuser too, as a user who made it so means it
   const Own own = at.kind == NameFacts::Kind::link    ? Own::symbolic_link
@@ -102,8 +99,7 @@ static void refuse_unreplaceable(const char *path, const NameFacts &at) {
     throw Fatal(message::cannot("replace", path, cause));
 }
 
-/// Nothing the run prints may land in one of its files. The error line goes
-/// to the console stream that is none of them, if one is.
+/// Nothing the run prints may land in its files; the error goes to a stream that is none, if one is.
 static void refuse_shared_streams(const Routes &routes, const Look &output, bool listing_empty) {
   const char *out = run_file(routes[kStdout], routes, output);
   if (const char *err = run_file(routes[kStderr], routes, output)) {
@@ -117,8 +113,8 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, bool
   if (out != nullptr) throw Fatal(message::same_file(routes[kStdout].name, out));
 }
 
-/// An input that changed as ai_fixed.obj was emptied reaches it by a route
-/// that no device and index numbers told: the old file goes back.
+/// An input that changed as ai_fixed.obj was emptied reaches it by a route no index told: the old file goes
+/// back.
 static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   for (std::size_t i = 0; i < kInputs; ++i) {
     if (look_at(before[i]) != before[i].look) {
@@ -128,8 +124,7 @@ static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   }
 }
 
-/// Where the working folder lies inside a zip that Windows opened in place (a
-/// copy in a temporary folder named for the zip), the way out; else nothing.
+/// Where the working folder lies inside a zip that Windows opened in place, the way out.
 static std::string zip_hint() {
   std::error_code unknown;
   for (const fs::path &part : fs::current_path(unknown)) {
@@ -141,8 +136,7 @@ static std::string zip_hint() {
   return "";
 }
 
-/// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO
-/// that is would wait for a writer that never comes.
+/// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO would wait forever.
 static void open_listing(LineReader &in, const Look &output) {
   if (looked(platform::look(kListing), kListing).same_file(output))
     throw Fatal(message::same_file(kFixed, kListing));

@@ -29,9 +29,7 @@ void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
     if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) return;
 }
 
-/// Memory held back so that a failed allocation can still be reported: the
-/// exception and the error line need a little, and a throw with none at all
-/// ends the process without a word.
+/// Memory held back so that a failed allocation can still be reported: a throw with none ends the process.
 static char *reserve = nullptr;
 constexpr std::size_t kReserve = std::size_t{64} * 1024;
 

@@ -107,9 +107,8 @@ static std::string alike(std::string_view text) {
   return same;
 }
 
-/// Where a line of `table` holds `key` but for its white space (other blanks
-/// and tabs, or the key's trailing blanks), "; TABLE:N holds it with other
-/// white space"; else nothing. A hint only: the miss stays a miss.
+/// Where a line of `table` holds `key` but for its white space (other blanks and tabs,
+/// or the key's trailing blanks), "; TABLE:N holds it with other white space".
 static std::string white_space_hint(const char *table, std::string_view key) {
   const std::string_view trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
   const std::string key_alike = alike(key);

@@ -31,8 +31,7 @@ bool Cause::missing() const { return own_ == Own::none && err_ != 0 && platform:
 namespace message {
 
 namespace {
-/// A code point and the count of bytes that UTF-8 writes it in; a count of 0
-/// where the bytes at hand are no valid UTF-8.
+/// A code point and its length in UTF-8; 0 where the bytes are no valid UTF-8.
 struct CodePoint {
   char32_t value = 0;
   std::size_t length = 0;
@@ -59,9 +58,8 @@ static CodePoint decode(std::string_view text, std::size_t at) {
   return {value, valid ? length : 0};
 }
 
-/// Whether `c` draws nothing or moves text: C0, DEL and C1, the line and
-/// paragraph separators, and every format character (Unicode's Cf) but the
-/// joiners U+200C and U+200D, which are parts of words in several scripts.
+/// Whether `c` draws nothing or moves text: C0, DEL and C1, the line and paragraph separators,
+/// and every format character (Cf) but the joiners U+200C and U+200D, parts of words in several scripts.
 static bool steers(char32_t c) {
   static constexpr char32_t kRanges[][2] = {
       {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},

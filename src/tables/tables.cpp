@@ -7,8 +7,7 @@
 
 namespace tarvello {
 
-/// Reads `file` through, and keeps in `status` the number of its last line
-/// when no line break ends it, and that line's first characters.
+/// Reads `file` through, keeping in `status` its last line, when no line break ends it, and its number.
 static void find_unended_line(LineReader &file, TableStatus &status) {
   std::int64_t breaks = 0;
   std::string tail; // what follows the last line break so far
@@ -26,8 +25,7 @@ static void find_unended_line(LineReader &file, TableStatus &status) {
   status.unended_text = std::move(tail);
 }
 
-/// Reads the table at `path` through, before the first lookup. A FIFO, a
-/// device or a socket is never opened: it could block the run or never end.
+/// Reads the table at `path` through. A FIFO, a device or a socket, which could block, is never opened.
 static void check_table(const char *path, TableStatus &status) {
   std::error_code ignored;
   if (std::filesystem::is_other(path, ignored)) {
