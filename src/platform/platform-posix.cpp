@@ -41,8 +41,7 @@ bool waited(int fd, short events) {
   return true;
 }
 
-/// Calls `call` again while a signal interrupts it: every call here but close,
-/// which has released its descriptor all the same.
+/// Calls `call` again while a signal interrupts it: every call here but close, which releases all the same.
 template <typename Call> auto retried(Call call) {
   auto result = call();
   while (result == -1 && errno == EINTR) result = call();
@@ -99,8 +98,7 @@ void install_stops() {
   }
 }
 
-/// Runs `make`, which gives the new file the name `path`, with every stop held back until the handler knows
-/// it.
+/// Runs `make`, which names the new file `path`, with every stop held until the handler knows the name.
 template <typename Make> int named_while_held(const char *path, Make make) {
   if (std::strlen(path) >= sizeof removed_on_stop) return ENAMETOOLONG;
   const sigset_t held = stops();
@@ -121,8 +119,7 @@ struct ProcName {
   char text[32];
 };
 
-/// The error of a look that just failed, where it lies with the system: a path
-/// that leads nowhere, or that this user may not search, is nothing the run could use.
+/// The error of a look that just failed, where it lies with the system, not with the path.
 int failed_look() { return lies_with_the_system(errno) ? errno : 0; }
 
 /// What the file system holds of `path`, or of `fd` when `path` is empty.
@@ -147,8 +144,7 @@ Look look_at(int fd, const char *path, int flags) {
   return found;
 }
 
-/// Reads into `into` what `get(data, size)` gives, asking first for its size, and
-/// again while a concurrent change outgrows it. Returns 0 or the error code.
+/// Reads into `into` what `get(data, size)` gives, sized first, and again while a change outgrows it.
 template <typename Get> int sized(Get get, std::string &into) {
   for (int tries = 0;; ++tries) {
     const ssize_t needed = retried([&] { return get(nullptr, 0); });
@@ -162,8 +158,7 @@ template <typename Get> int sized(Get get, std::string &into) {
   }
 }
 
-/// The extended attributes at `path` that a new file may carry: not the security
-/// ones (a label, capabilities), which the system sets itself. Returns 0 or the error code.
+/// The extended attributes at `path` a new file may carry: not the security ones, which the system sets.
 int read_attributes(const char *path, std::vector<std::pair<std::string, std::string>> &attributes) {
   std::string names;
   if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names); err != 0)
@@ -199,8 +194,8 @@ std::string access_list_of(const NameFacts &from) {
   return {};
 }
 
-/// Whether another group would change who may use `from`: not where the group
-/// has the rights of every other user and no access list names it.
+/// Whether another group would change who may use `from`: it has other rights than others', or an access
+/// list.
 bool group_matters(const NameFacts &from) {
   return ((from.mode >> 3) & 7) != (from.mode & 7) || !access_list_of(from).empty();
 }
@@ -221,8 +216,7 @@ Carry carry_owner(int fd, const NameFacts &from) {
 /// A part the new file was given and yet does not have as given.
 Carry widened(Carry::Part part) { return {part, 0, ""}; }
 
-/// What the new file really got, held to `from`: a mount may widen a mode,
-/// ignore a change or add an access list of its own.
+/// What the new file really got, held to `from`: a mount may widen a mode or add an access list.
 Carry verified(int fd, const NameFacts &from) {
   struct stat info {};
   std::string list;
@@ -271,8 +265,7 @@ int unnamed_file() {
   return fd;
 }
 
-/// Tries names until `make(name)`, which returns 0 or the error code, finds one
-/// not taken. Sets `path` and returns 0, or the error.
+/// Tries names until `make(name)` (0 or the error code) finds one free; sets `path`, returns 0 or the error.
 template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
   int err = EEXIST;
   for (int n = 0; n < 100 && err == EEXIST; ++n) {

@@ -53,9 +53,8 @@ int hold_if_closed(int fd) {
   return 0;
 }
 
-/// The run's new file, which a stop removes while `armed`. The handler runs on a
-/// thread of its own, so it waits while the run names a new file; the file is
-/// open with delete sharing, so it can be removed while the run writes it.
+/// The run's new file, which a stop, on a thread of its own, removes while `armed`
+/// (waiting while the run names it): it is open with delete sharing.
 char removed_on_stop[64];
 volatile LONG armed = 0;
 SRWLOCK naming = SRWLOCK_INIT;
@@ -102,8 +101,7 @@ Look look_of(HANDLE handle) {
   return found;
 }
 
-/// The error of a look that just failed, where it lies with the system: a path
-/// that leads nowhere, or that this user may not use, is nothing the run could use.
+/// The error of a look that just failed, where it lies with the system, not with the path.
 int failed_look() {
   const int err = static_cast<int>(GetLastError());
   return lies_with_the_system(err) ? err : 0;
@@ -128,8 +126,7 @@ std::string utf8_of(const wchar_t *text, int size) {
   return converted;
 }
 
-/// Standard error in a console window: each flushed line is written as wide
-/// characters, so a name in any script shows as Explorer shows it.
+/// Standard error in a console window, each flushed line written as wide characters, for any script.
 class ConsoleErrors : public std::streambuf {
 protected:
   int overflow(int c) override {
@@ -267,8 +264,7 @@ int NewFile::make(const char *target) {
   return err;
 }
 
-/// A new file takes its folder's permissions: nothing is carried over. The
-/// renames are written through, so the folder needs no sync.
+/// A new file takes its folder's permissions; the renames are written through, so the folder needs no sync.
 NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const char *backup) {
   if (fresh([this] { return _commit(fd_); }) != 0) return {Step::write, crt_failure()};
   if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes

@@ -1,12 +1,8 @@
 #pragma once
 
-// Everything the tool asks of the operating system. platform-posix.cpp and
-// platform-win32.cpp hold the two versions, each doing each job its own way;
-// the build picks one, and no other file tests which platform it is built for.
-//
-// An error code here is the platform's own: an errno value on POSIX; on
-// Windows the system's error code, or, for a failure that only the C runtime
-// saw, its errno value, kept apart. Only these functions read one.
+// Everything the tool asks of the operating system: platform-posix.cpp and platform-win32.cpp
+// each do each job their own way, and no other file tests the platform. An error code here is
+// the platform's own: errno on POSIX; on Windows the system's code, or, kept apart, the C runtime's errno.
 
 #include <chrono>
 #include <cstddef>
@@ -24,9 +20,8 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-/// Holds a closed standard descriptor by a stand-in; a write to a pipe with no
-/// reader, or past the file-size limit, then fails instead of ending the
-/// process. Returns 0, or the error code of a stand-in that could not be made.
+/// Holds a closed standard descriptor by a stand-in, and makes a write to a pipe with no reader, or
+/// past the file-size limit, fail instead of ending the process. Returns 0 or the error code.
 int prepare_process();
 
 /// Opens `path` to read its bytes; with `no_wait`, at once even for a FIFO
@@ -122,8 +117,7 @@ int replace_file(const char *from, const char *to);
 /// closed window (2), a logoff (5) or a shutdown (6). Here, so that every build tests it.
 constexpr bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
 
-/// A file as the file system holds it now, past any cache: its device and
-/// index, and a regular file's size and time.
+/// A file as the file system holds it now, past any cache: device, index, and a regular file's size and time.
 struct Look {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
