@@ -49,13 +49,8 @@ static int run_process(int argc, const char *const *argv) {
   ConsoleInput in(platform::kStdin);
   DescriptorSink out(platform::kStdout, "standard output");
   using platform::is_terminal;
-  const bool asked = is_terminal(platform::kStdin);
-  const Console console{in,
-                        out,
-                        std::cerr,
-                        asked,
-                        asked && is_terminal(platform::kStdout),
-                        asked && !is_terminal(platform::kStdout) && is_terminal(platform::kStderr)};
+  const bool asked = is_terminal(platform::kStdin), shown = asked && is_terminal(platform::kStdout);
+  const Console console{in, out, std::cerr, asked, shown, asked && !shown && is_terminal(platform::kStderr)};
   const std::vector<std::string> words = platform::arguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
   const int status = run_conversion(console, args);

@@ -27,29 +27,20 @@ static void find_unended_line(LineReader &file, TableStatus &status) {
 
 /// Reads the table at `path` through. A FIFO, a device or a socket, which could block, is never opened.
 static void check_table(const char *path, TableStatus &status) {
-  std::error_code ignored;
-  if (std::filesystem::is_other(path, ignored)) {
-    status.unreadable = Cause::own(Cause::Own::not_regular);
-    return;
-  }
+  std::error_code unknown; // a failed look is left to the open, which never waits
   LineReader file;
-  status.unreadable =
-      file.open(path, FileKind::table); // a table of only the mark is empty, with no last line
-  if (!status.unreadable.failed()) {
-    find_unended_line(file, status);
-    status.unreadable = file.failure();
-  }
-}
-
-/// Whether the tables' folder is missing: then one warning says so, not one for each table.
-static bool folder_missing(const std::filesystem::path &folder) {
-  std::error_code unknown;
-  return std::filesystem::status(folder, unknown).type() == std::filesystem::file_type::not_found;
+  status.unreadable = std::filesystem::is_other(path, unknown) ? Cause::own(Cause::Own::not_regular)
+                                                               : file.open(path, FileKind::table);
+  if (status.unreadable.failed()) return;
+  find_unended_line(file, status); // a table of only the mark is empty, with no last line
+  status.unreadable = file.failure();
 }
 
 void check_tables(TableStatuses &statuses, std::ostream &err) {
   const std::string folder = std::filesystem::path(function_table.path).parent_path().generic_string();
-  const bool no_folder = folder_missing(folder);
+  std::error_code unknown; // a missing folder is one warning, not one for each table
+  const bool no_folder =
+      std::filesystem::status(folder, unknown).type() == std::filesystem::file_type::not_found;
   if (no_folder) {
     message::print_warning(err, "no folder " + message::shown(folder) + message::in_folder() +
                                     ", so every reference line is kept");
