@@ -77,14 +77,7 @@ static std::string line(std::string_view prefix, std::string_view text) {
 }
 
 static void print(std::ostream &err, std::string_view prefix, std::string_view text) {
-  err << line(prefix, text); // a text-mode stream on Windows ends it with CR LF
-  err.flush();
-}
-
-/// "an " before a name that begins with a vowel, as "ai.obj" does, else "a ".
-static std::string_view article(std::string_view name) {
-  return !name.empty() && std::string_view("aeiouAEIOU").find(name.front()) != std::string_view::npos ? "an "
-                                                                                                      : "a ";
+  err << line(prefix, text) << std::flush; // a text-mode stream on Windows ends it with CR LF
 }
 
 std::string printable(std::string_view text) {
@@ -145,8 +138,10 @@ std::string extension_hint(std::string_view path, std::string_view before, std::
         (extension.empty() || other.substr(name.size()) < extension))
       extension = other.substr(name.size());
   }
+  const bool vowel =
+      !path.empty() && std::string_view("aeiouAEIOU").find(path.front()) != std::string_view::npos;
   return extension.empty() ? ""
-                           : std::string(before) + "there is " + std::string(article(path)) +
+                           : std::string(before) + "there is " + (vowel ? "an " : "a ") +
                                  shown(std::string(path) + "." + extension) +
                                  ": Windows may hide its last extension" + std::string(after);
 }
