@@ -62,8 +62,7 @@ struct RunState {
 
   LineReader in; ///< the listing, ai.obj
   OutBuffer out; ///< the rewritten listing, ai_fixed.obj
-  std::int32_t Lx = 0;
-  std::int32_t Sx = 0;
+  std::int32_t Lx = 0, Sx = 0;
   std::string aux;         ///< scratch for a looked-up replacement line
   ProgressLine line_count; ///< the passes of the main loop
   TableStatuses tables;    ///< what the run learns of each reference table

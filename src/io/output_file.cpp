@@ -28,8 +28,6 @@ static std::string cannot_create(int err) {
          Cause::system(err).text();
 }
 
-OutputFile::~OutputFile() { abandon(); }
-
 void OutputFile::empty_target(const platform::NameFacts &old) {
   start();
   put_in_place(old, old.kind == platform::NameFacts::Kind::regular && old.size > 0 ? backup_ : nullptr);
@@ -90,7 +88,7 @@ void OutputFile::fail_with(const std::string &text) {
   throw Fatal(text);
 }
 
-void OutputFile::abandon() noexcept {
+OutputFile::~OutputFile() {
   const std::string name = file_.name();
   if (const int err = file_.abandon(); err != 0) {
     try {

@@ -41,7 +41,6 @@ private:
   void put_in_place(const platform::NameFacts &from, const char *backup);
   [[noreturn]] void fail(std::string_view verb, const char *name, int err, bool held_open = false);
   [[noreturn]] void fail_with(const std::string &text);
-  void abandon() noexcept;
 
   const char *target_;
   const char *backup_;

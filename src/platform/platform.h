@@ -16,9 +16,7 @@
 
 namespace tarvello::platform {
 
-constexpr int kStdin = 0;
-constexpr int kStdout = 1;
-constexpr int kStderr = 2;
+constexpr int kStdin = 0, kStdout = 1, kStderr = 2;
 
 /// Holds a closed standard descriptor by a stand-in, and makes a write to a pipe with no reader, or
 /// past the file-size limit, fail instead of ending the process. Returns 0 or the error code.
@@ -38,8 +36,7 @@ struct NameFacts {
   bool mount_point = false; ///< a file mounted there, which no rename can replace
   std::int64_t size = 0;    ///< a regular file's size in bytes
   std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
-  std::uint32_t owner = 0;  ///< its owner and group, where the platform has them
-  std::uint32_t group = 0;
+  std::uint32_t owner = 0, group = 0; ///< where the platform has them
   /// Its extended attributes (the access list among them) but those the system sets itself.
   std::vector<std::pair<std::string, std::string>> attributes;
 };
