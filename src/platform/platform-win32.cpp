@@ -347,9 +347,8 @@ std::string describe_error(int err) {
       static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
   std::string described = size > 0 ? utf8_of(text, static_cast<int>(size)) : "";
   LocalFree(text);
-  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
-                                described.back() == ' ' || described.back() == '.'))
-    described.pop_back(); // one line, and no full stop before what follows it
+  described.erase(described.find_last_not_of("\r\n .") +
+                  1); // one line, with no full stop before what follows
   return described.empty() ? "error " + std::to_string(err) : described;
 }
 
@@ -395,10 +394,9 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc}; // the system's own reading, in its code page
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
-    args.push_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
-    if (!args.back().empty() &&
-        args.back().back() == '"') // cmd ends a quoted folder with \", which keeps the quote
-      args.back().pop_back();
+    std::string &arg = args.emplace_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
+    if (!arg.empty() && arg.back() == '"')
+      arg.pop_back(); // cmd ends a quoted folder with \", keeping the quote
   }
   LocalFree(wide);
   return args;
@@ -412,10 +410,7 @@ HelpWords help_words() {
 
 ConsoleFacts console_facts() {
   DWORD ids[2];
-  ConsoleFacts facts;
-  facts.processes_on_console = GetConsoleProcessList(ids, 2);
-  facts.input_is_console = is_terminal(kStdin);
-  return facts;
+  return {GetConsoleProcessList(ids, 2), is_terminal(kStdin)};
 }
 
 void drop_console_input() {
