@@ -48,7 +48,7 @@ static std::string counted(const LineTally &lines, const char *one, const char *
 static std::string positions(const LineTally &lines, std::string_view listing,
                              std::size_t named = LineTally::kShown) {
   std::string text;
-  const std::size_t shown = std::min(lines.shown(), named);
+  const std::size_t shown = std::min({static_cast<std::size_t>(lines.count), LineTally::kShown, named});
   for (std::size_t i = 0; i < shown; ++i)
     text += (i == 0 ? ": " : ", ") + message::position(listing, lines.first[i]);
   const auto more = lines.count - static_cast<std::int64_t>(shown);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +26,6 @@ struct LineTally {
     if (count < static_cast<std::int64_t>(kShown)) first[static_cast<std::size_t>(count)] = line;
     ++count;
   }
-  /// How many of `first` hold a line number.
-  std::size_t shown() const { return static_cast<std::size_t>(std::min<std::int64_t>(count, kShown)); }
 };
 
 /// A table's misses by the key each looked for, for the first kKept keys; the

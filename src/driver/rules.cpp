@@ -13,18 +13,13 @@ constexpr std::size_t kTexts = kRuleTexts;
 constexpr std::size_t kNear = kTexts;
 constexpr std::size_t kNone = kTexts + 1;
 
-/// A place's first byte plus twice its second, modulo 256: one sum and one comparison for
-/// each text find where a text may begin; the exact tests turn down other pairs with its sum.
-static constexpr unsigned char pair_sum(char first, char second) {
-  return static_cast<unsigned char>(static_cast<unsigned char>(first) +
-                                    2 * static_cast<unsigned char>(second));
-}
-
-/// The sums of the texts' first two bytes, each in every place of a vector.
+/// Each text's first byte plus twice its second (ASCII), modulo 256, in every place of a vector: one sum
+/// and one comparison for each text find where a text may begin; the exact tests turn down other pairs.
 constexpr std::array<byte_scan::Bytes, kTexts> kSums = [] {
   std::array<byte_scan::Bytes, kTexts> sums{};
   for (std::size_t i = 0; i < kTexts; ++i)
-    sums[i] = byte_scan::Bytes{} + pair_sum(rule_texts[i].text[0], rule_texts[i].text[1]);
+    sums[i] =
+        byte_scan::Bytes{} + static_cast<unsigned char>(rule_texts[i].text[0] + 2 * rule_texts[i].text[1]);
   return sums;
 }();
 
@@ -40,8 +35,7 @@ namespace {
 /// The first bytes of a text, up to its white space and at most eight, as a word and
 /// the mask of the bytes that count, and where the white space stands (or npos).
 struct Head {
-  std::uint64_t bytes = 0;
-  std::uint64_t mask = 0;
+  std::uint64_t bytes = 0, mask = 0;
   std::size_t gap = 0;
 };
 } // namespace

@@ -4,8 +4,6 @@
 #include "io/line_reader.h"
 #include "platform/platform.h"
 
-#include <algorithm>
-
 namespace tarvello {
 
 int ConsoleInput::peek() {

@@ -2,7 +2,6 @@
 
 #include "io/line_reader.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace tarvello {
