@@ -26,11 +26,6 @@ KeyFinder::KeyFinder(std::string_view key) : key_(key), last_(key.empty() ? 0 : 
       rare_ = i; // the last of the rarest, nearest the part that tells lines apart
 }
 
-bool KeyFinder::matches_at(std::string_view text, std::size_t at) const {
-  return text[at + rare_] == key_[rare_] && text[at + last_] == key_[last_] &&
-         byte_scan::same(text.data() + at, key_.data(), key_.size());
-}
-
 std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
   if (key_.empty()) return from <= text.size() ? from : std::string_view::npos;
   if (text.size() < key_.size()) return std::string_view::npos;
@@ -45,7 +40,8 @@ std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
   const auto matches = [&](std::size_t at, Bytes found) {
     return byte_scan::find_set(found, [&](std::size_t i) {
       hit = at + i;
-      return hit > last_start || matches_at(text, hit); // past the last start: the search is over
+      // Past the last start, the search is over; a candidate's rare and last bytes are the key's.
+      return hit > last_start || byte_scan::same(text.data() + hit, key_.data(), key_.size());
     });
   };
   std::size_t at = from;

@@ -19,9 +19,6 @@ public:
   std::size_t find(byte_scan::Padded text, std::size_t from) const;
 
 private:
-  /// Whether the whole key stands at `at`, which leaves room for it.
-  bool matches_at(std::string_view text, std::size_t at) const;
-
   std::string_view key_;
   std::size_t rare_ = 0; ///< the place in the key of the byte least likely in a table line
   std::size_t last_ = 0;
