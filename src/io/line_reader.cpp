@@ -33,30 +33,18 @@ Cause LineReader::read_mark(FileKind kind) { // the first block, so a directory 
 }
 
 byte_scan::Padded LineReader::read_line_slowly() {
-  for (;;) {
-    const byte_scan::Padded rest = pending();
-    const std::size_t lf = rest.text().find('\n');
-    if (lf != std::string_view::npos) {
-      const byte_scan::Padded line = rest.substr(0, line_size(rest.data(), lf));
-      check_length(line);
-      begin_ += lf + 1;
-      ++line_number_;
-      return line;
-    }
-    if (exhausted_ || rest.size() > kMaxLine + 1) {
-      if (error_.failed()) throw ReadFailure(message::cannot("read", path_, error_));
-      check_length(rest);
-      begin_ = end_;
-      at_end_ = true;
-      ++line_number_;
-      return rest;
-    }
+  while (!exhausted_ && pending().size() <= kMaxLine + 1 &&
+         pending().text().find('\n') == std::string_view::npos)
     fill();
-  }
-}
-
-void LineReader::check_length(std::string_view line) const {
+  const byte_scan::Padded rest = pending();
+  const std::size_t lf = rest.text().find('\n');
+  at_end_ = lf == std::string_view::npos; // the last line, or one too long
+  if (at_end_ && error_.failed()) throw ReadFailure(message::cannot("read", path_, error_));
+  const byte_scan::Padded line = at_end_ ? rest : rest.substr(0, line_size(rest.data(), lf));
   if (line.size() > kMaxLine) throw Fatal(message::line_too_long(path_, line_number() + 1));
+  begin_ = at_end_ ? end_ : begin_ + lf + 1;
+  ++line_number_;
+  return line;
 }
 
 long LineReader::breaks_before(std::uint64_t size) const {
@@ -83,19 +71,12 @@ void LineReader::fill() {
   std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
-  if ((fd_ < 0 && !in_memory_) || exhausted_) {
-    exhausted_ = true;
-    return;
-  }
-  const long got = in_memory_ ? static_cast<long>(take(text_, buffer_ + end_, kBlock - end_))
-                              : platform::read_some(fd_, buffer_ + end_, kBlock - end_);
-  if (got < 0) {
-    exhausted_ = true;
-    error_ = Cause::system(static_cast<int>(-got));
-    return;
-  }
-  end_ += static_cast<std::size_t>(got);
-  exhausted_ = got == 0;
+  const long got = exhausted_ || (fd_ < 0 && !in_memory_) ? 0
+                   : in_memory_ ? static_cast<long>(take(text_, buffer_ + end_, kBlock - end_))
+                                : platform::read_some(fd_, buffer_ + end_, kBlock - end_);
+  if (got < 0) error_ = Cause::system(static_cast<int>(-got));
+  end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
+  exhausted_ = got <= 0;
 }
 
 } // namespace tarvello

@@ -105,7 +105,6 @@ private:
   void fill();
   /// Reads the byte-order mark that `kind` refuses or skips.
   Cause read_mark(FileKind kind);
-  void check_length(std::string_view line) const;
   /// The line breaks in the file's first `size` bytes, read again from its start.
   long breaks_before(std::uint64_t size) const;
 
