@@ -51,19 +51,10 @@ template <typename Call> auto retried(Call call) {
 /// Every catchable signal whose default ends the process, but SIGPIPE and SIGXFSZ, which the run ignores.
 sigset_t stops() {
   sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
-                           SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
-#ifdef SIGSTKFLT
-                           SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-                           SIGPWR,
-#endif
-                           SIGRTMIN}) {
-    sigaddset(&set, signal);
-  }
-  for (int signal = SIGRTMIN + 1; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  sigfillset(&set);
+  for (const int kept :
+       {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH, SIGPIPE, SIGXFSZ})
+    sigdelset(&set, kept);
   return set;
 }
 
