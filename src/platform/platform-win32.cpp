@@ -44,13 +44,10 @@ int hold_if_closed(int fd) {
   if (const intptr_t handle = _get_osfhandle(fd); handle != -1 && handle != -2) return 0;
   const int stand_in = fresh([] { return _open("NUL", _O_RDONLY | _O_BINARY | _O_NOINHERIT); });
   if (stand_in < 0) return crt_failure();
-  if (stand_in != fd) {
-    const int moved = fresh([&] { return _dup2(stand_in, fd); });
-    const int err = moved != 0 ? crt_failure() : 0;
-    _close(stand_in);
-    return err;
-  }
-  return 0;
+  if (stand_in == fd) return 0;
+  const int err = fresh([&] { return _dup2(stand_in, fd); }) != 0 ? crt_failure() : 0;
+  _close(stand_in);
+  return err;
 }
 
 /// The run's new file, which a stop, on a thread of its own, removes while `armed`
@@ -82,23 +79,17 @@ Look look_of(HANDLE handle) {
   FILE_BASIC_INFO basic{};
   FILE_ID_INFO id{};
   LARGE_INTEGER size{};
-  Look found;
   if (GetFileType(handle) != FILE_TYPE_DISK ||
       GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
       (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
       GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0 ||
       GetFileSizeEx(handle, &size) == 0)
-    return found;
+    return {};
   std::uint64_t halves[2];
   std::memcpy(halves, id.FileId.Identifier, sizeof halves);
   const std::int64_t ticks = basic.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
-  found.file = true;
-  found.device = id.VolumeSerialNumber;
-  found.index = halves[0] ^ halves[1];
-  found.size = size.QuadPart;
-  found.seconds = ticks / 10000000;
-  found.nanoseconds = ticks % 10000000 * 100;
-  return found;
+  return {id.VolumeSerialNumber, halves[0] ^ halves[1],  size.QuadPart,
+          ticks / 10000000,      ticks % 10000000 * 100, true};
 }
 
 /// The error of a look that just failed, where it lies with the system, not with the path.
