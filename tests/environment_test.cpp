@@ -624,6 +624,10 @@ INSTANTIATE_TEST_SUITE_P(
                           s.setup += "trap '' HUP;";
                         },
                         0, "", kNotChecked},
+        // A signal whose default leaves the process running, as a resized window's, removes nothing.
+        EnvironmentCase{"ResizedWindowIsNoStop", listing_of(40000, "L1"),
+                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "WINCH"); }, 0, "",
+                        kNotChecked},
         EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", listing_of(40000, "L1"),
                         [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "40"); }, 168, "",
                         ""}),
