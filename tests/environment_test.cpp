@@ -103,10 +103,11 @@ void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
 }
 
-/// A run over an old ai_fixed.obj in which the system call `fault` fails.
-void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fault) {
+/// A run over an old ai_fixed.obj in which the system call `fault` fails (on `file` only, if given).
+void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fault,
+                      const std::string &file = "") {
   dir.write("ai_fixed.obj", "old");
-  shell.wrapper = strace(fault);
+  shell.wrapper = strace(fault, file);
 }
 
 /// A run over an old ai_fixed.obj that `signal` stops mid-run, at its fourth
@@ -430,15 +431,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // A look that fails, as FUSE and NFS may, is never taken for nothing there.
                       EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = strace("statx:error=EIO:when=1", "vars/handler.txt");
+                                        failing_over_old(d, s, "statx:error=EIO:when=1", "vars/handler.txt");
                                       },
                                       1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
                                       "old"},
                       EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = strace("llistxattr:error=EIO:when=1", "ai_fixed.obj");
+                                        failing_over_old(d, s, "llistxattr:error=EIO:when=1", "ai_fixed.obj");
                                       },
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
                                       "old"},
@@ -518,9 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
                           crlf({"H", "\thandler 0x03 OnOpen", ""})},
                       EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
                                         // Its second look, where it is examined; the first follows links
-                                        s.wrapper = strace("statx:error=EIO:when=2", "ai_fixed.obj");
+                                        failing_over_old(d, s, "statx:error=EIO:when=2", "ai_fixed.obj");
                                       },
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
                                       "old"},
