@@ -85,8 +85,10 @@ inline bool same(const char *a, const char *b, std::size_t size) {
 /// The place of the first `c` in `text` at `from` or later, or npos.
 inline std::size_t find(Padded text, char c, std::size_t from = 0) {
   for (std::size_t at = from; at < text.size(); at += kWidth)
-    if (const std::uint32_t bits = mask(load(text.data() + at) == repeat(c)); bits != 0)
-      return at + __builtin_ctz(bits) < text.size() ? at + __builtin_ctz(bits) : std::string_view::npos;
+    if (const std::uint32_t bits = mask(load(text.data() + at) == repeat(c)); bits != 0) {
+      const std::size_t found = at + static_cast<std::size_t>(__builtin_ctz(bits));
+      return found < text.size() ? found : std::string_view::npos;
+    }
   return std::string_view::npos;
 }
 
