@@ -26,8 +26,10 @@ const std::string kAskS = "Start writing from entry (Sxx): ";
 const std::string kInputEnded =
     "tarvello: " +
     testing::cause("standard input ended before a number was given",
-                   "the answers ended (Ctrl+Z, or the end of the file) before a number was given") +
-    "\n";
+                   "the answers ended (Ctrl+Z, or the end of the file) before a number was given");
+/// What every error after ai_fixed.obj was emptied adds: where the last result is.
+const std::string kEmptied = "; ai_fixed.obj is now empty\n";
+const std::string kKept = "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
 
 struct RunCase {
   const char *name;
@@ -220,34 +222,34 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TablesCheckedBeforeTheFirstQuestion",
                   [](const ScratchDir &d) { d.write("ai.obj", "H\r\n"); }, "",
                   "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n" +
-                      kInputEnded,
+                      kInputEnded + kEmptied,
                   kBanner + kAskL, ""},
         // A run stopped at a prompt, or failed on a line, keeps the last result.
         ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "",
-                  kInputEnded, kBanner + kAskL, "", old_kept},
+                  kInputEnded + kKept, kBanner + kAskL, "", old_kept},
         ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "12abc\n3\n",
-                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647\n",
+                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" + kKept,
                   kBanner + kAskL, ""},
         ErrorCase{"LineTooLong",
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "L1", k999 + "x", "L2"}));
                   },
-                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters\n", screen_after(1), "",
+                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters" + kKept, screen_after(1), "",
                   old_kept},
         ErrorCase{"FirstLineTooLong", [](const ScratchDir &d) { listing(d, k999 + "xx"); }, "0 0",
-                  "tarvello: ai.obj:1: line longer than 999 characters\n", screen_after(0), ""},
+                  "tarvello: ai.obj:1: line longer than 999 characters" + kKept, screen_after(0), ""},
         ErrorCase{"NumberOutOfRange",
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "L5", "L99999999999"}));
                   },
-                  "0 0", "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647\n",
+                  "0 0", "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647" + kKept,
                   screen_after(1), ""},
         ErrorCase{"SumOutOfRange",
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "\tjump L2147483647"}));
                   },
                   "1 0",
-                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647\n",
+                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647" + kKept,
                   screen_after(0), ""},
         ErrorCase{"OutputIsASymbolicLinkToADevice",
                   [](const ScratchDir &d) {
@@ -295,7 +297,7 @@ TEST(Console, NoStandardInputReadsAsEnded) {
   }
   const auto run = run_tool(dir, "1 1", shell);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kInputEnded);
+  EXPECT_EQ(run.err, kInputEnded + kEmptied);
 }
 
 TEST(Console, StderrIsWrittenInThePlatformsOwnForm) {

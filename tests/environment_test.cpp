@@ -98,6 +98,13 @@ std::string strace(const std::string &fault, const std::string &file = "") {
 
 const testing::Expected kAbsent = testing::Expected::absent();
 
+/// The error of a run that found `input` changed as ai_fixed.obj was moved, and put both files back.
+std::string put_back_error(const std::string &input) {
+  return "tarvello: " + input +
+         " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak by a route "
+         "that cannot be seen; both were put back as they were\n";
+}
+
 /// The old result, "old", moved aside whole.
 void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
@@ -123,7 +130,7 @@ void stopped_by(const ScratchDir &dir, Shell &shell, const std::string &signal) 
 /// The same where the folder can hold no unnamed file, so the new file has a name mid-run.
 void stopped_in_named_file(const ScratchDir &dir, Shell &shell, const std::string &signal) {
   stopped_by(dir, shell, signal);
-  shell.wrapper += " -P . -e inject=openat:error=EOPNOTSUPP:when=1..3+2";
+  shell.wrapper += " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2";
 }
 
 /// A handler table that only a reader going past its first 4 KiB finds the line in.
@@ -148,24 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // answers.
                       EnvironmentCase{"StdinClosed", listing_of(25000, "7"),
                                       [](const ScratchDir &, Shell &s) { s.input = "<&-"; }, 1,
-                                      "tarvello: standard input ended before a number was given\n",
+                                      "tarvello: standard input ended before a number was given; ai_fixed.obj is now empty\n",
                                       kNotChecked},
                       EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1",
                                       [](const ScratchDir &, Shell &s) {
                                         s.input = "<&-";
                                         s.output = ">&-";
                                       },
-                                      1, "tarvello: cannot write standard output: Bad file descriptor\n", ""},
+                                      1, "tarvello: cannot write standard output: Bad file descriptor; ai_fixed.obj is now empty\n", ""},
                       EnvironmentCase{"StdinFailsToRead", "H\r\nL1",
                                       [](const ScratchDir &d, Shell &s) {
                                         fs::create_directory(d.path() / "dir");
                                         s.input = "<dir";
                                       },
-                                      1, "tarvello: cannot read standard input: Is a directory\n",
+                                      1, "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
                                       kNotChecked},
                       EnvironmentCase{"PipeClosedEarly", listing_of(20000, "L1"),
                                       [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
-                                      "tarvello: cannot write standard output: Broken pipe\n", kNotChecked},
+                                      "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
+                                      kNotChecked},
                       EnvironmentCase{
                           "FileSizeLimit", listing_of(200, std::string(500, 'x')),
                           [](const ScratchDir &, Shell &s) { s.setup = "ulimit -f 8;"; }, 1,
@@ -188,16 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                                         fs::remove(d.path() / "vars/handler.txt");
                                         fs::create_symlink("../ai_fixed.obj", d.path() / "vars/handler.txt");
                                       },
-                                      1, "tarvello: ai_fixed.obj is the same file as vars/handler.txt\n",
-                                      kAbsent},
+                                      1, put_back_error("vars/handler.txt"), kAbsent},
                       EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
                                       [](const ScratchDir &d, Shell &) {
                                         fs::remove(d.path() / "vars/handler.txt");
                                         fs::create_symlink("../link", d.path() / "vars/handler.txt");
                                         fs::create_symlink("ai_fixed.obj", d.path() / "link");
                                       },
-                                      1, "tarvello: ai_fixed.obj is the same file as vars/handler.txt\n",
-                                      kAbsent},
+                                      1, put_back_error("vars/handler.txt"), kAbsent},
                       EnvironmentCase{"OutputLinksToAMissingTable", "H\r\n",
                                       [](const ScratchDir &d, Shell &) {
                                         fs::remove(d.path() / "vars/handler.txt");
@@ -213,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &d, Shell &s) {
                                         d.write("ai_fixed.obj", "old");
                                         s.setup = "(sleep 0.5; ln -sf ai.obj ai_fixed.obj) &";
-                                        s.wrapper = strace("rename:delay_enter=2000000:when=1");
+                                        s.wrapper = strace("renameat2:delay_enter=2000000:when=1");
                                       },
                                       0, "", "H\r\n\r\n"},
                       // A FIFO named as the argument is never opened to see whether it holds answers.
@@ -316,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper =
                                             strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
                                       },
-                                      1, "tarvello: ai.obj changed while it was read\n", ""},
+                                      1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
                       // Saved anew by a rename, as editors save, to the same size, while the run waits.
                       EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
                                       [](const ScratchDir &d, Shell &s) {
@@ -326,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper =
                                             strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
                                       },
-                                      1, "tarvello: ai.obj changed while it was read\n", ""},
+                                      1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
                       EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &) {
                                         d.write("ai_fixed.obj", "old");
@@ -427,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &, Shell &s) {
                                         s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
                                       },
-                                      1, "tarvello: cannot read ai.obj: Input/output error\n", ""},
+                                      1, "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj is now empty\n", ""},
                       // A look that fails, as FUSE and NFS may, is never taken for nothing there.
                       EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
@@ -450,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // As a kernel that knows no unnamed files refuses one.
                       EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("openat:error=EISDIR:when=1..3+2", ".");
+                                        s.wrapper = strace("openat:error=EISDIR:when=2..4+2", ".");
                                       },
                                       0, "", crlf({"H", "L11", ""})},
                       EnvironmentCase{
@@ -468,13 +474,17 @@ INSTANTIATE_TEST_SUITE_P(
                           [](const ScratchDir &, Shell &s) {
                             s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
                           },
-                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error\n", ""},
+                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error; ai_fixed.obj is "
+                          "now empty\n",
+                          ""},
                       EnvironmentCase{
                           "TableReadFailsMidRun", crlf({"H", kCall, kCall}),
                           [](const ScratchDir &, Shell &s) {
                             s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
                           },
-                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error\n", ""},
+                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error; ai_fixed.obj is "
+                          "now empty\n",
+                          ""},
                       EnvironmentCase{"FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "fsync:error=EIO:when=3");
@@ -504,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper.insert(s.wrapper.find("strace"),
                                                          "timeout 20 "); // not forever
                                       },
-                                      1, "tarvello: cannot write standard output: Input/output error\n", ""},
+                                      1, "tarvello: cannot write standard output: Input/output error; ai_fixed.obj is now empty\n",
+                                      ""},
                       EnvironmentCase{
                           "UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
                           [](const ScratchDir &, Shell &s) {
@@ -537,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper =
                                             "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P ai.obj "
                                             "-P ai_fixed.obj -P vars/function.txt -P . -e "
-                                            "inject=openat,rename,fsync,statx,newfstatat,llistxattr:error="
+                                            "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:error="
                                             "EINTR:when=1";
                                       },
                                       0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
@@ -554,15 +565,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                     "LD_PRELOAD=" TARVELLO_FAILING_CLOSE;
                                       },
                                       1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
-                      // The old result was moved aside; the empty file could not take its place.
+                      // The empty file could not take the old one's place: nothing moved.
                       EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "rename:error=EIO:when=2");
+                                        failing_over_old(d, s, "renameat2:error=EIO:when=1");
                                       },
-                                      1,
-                                      "tarvello: cannot replace ai_fixed.obj: Input/output error; "
-                                      "the last result is kept in ai_fixed.obj.bak\n",
-                                      kAbsent, old_kept},
+                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                      // The old result, exchanged for the empty file, could not become the backup: it goes back.
+                      EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
+                                      [](const ScratchDir &d, Shell &s) {
+                                        failing_over_old(d, s, "renameat2:error=EIO:when=3");
+                                      },
+                                      1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
+                                      [](const ScratchDir &d, const testing::ToolRun &) {
+                                        EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
+                                      }},
                       EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         d.write("vars/handler.txt", kLongHandlers);
@@ -577,18 +594,25 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.output = ">screen.txt";
                                         s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
                                       },
-                                      1, "tarvello: cannot write standard output: Input/output error\n", ""},
+                                      1,
+                                      "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
+                                      "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                                      ""},
                       EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
                                         s.wrapper = strace("openat:error=EMFILE:when=1", "vars/handler.txt");
                                       },
-                                      1, "tarvello: cannot read vars/handler.txt: Too many open files\n", ""},
+                                      1, "tarvello: cannot read vars/handler.txt: Too many open files; ai_fixed.obj is now empty\n",
+                                      ""},
                       EnvironmentCase{"StdinClosedWithoutDevNull", listing_of(25000, "7"),
                                       [](const ScratchDir &, Shell &s) {
                                         s.input = "<&-";
                                         s.wrapper = strace("openat:error=ENOENT", "/dev/null");
                                       },
-                                      1, "tarvello: standard input ended before a number was given\n", ""},
+                                      1,
+                                      "tarvello: standard input ended before a number was given; ai_fixed.obj is "
+                                      "now empty\n",
+                                      ""},
                       EnvironmentCase{"InterruptedCallsAreRetried", crlf({"H", kCall, "L1"}),
                                       [](const ScratchDir &, Shell &s) {
                                         s.output = ">screen.txt";
@@ -660,6 +684,7 @@ struct RouteCase {
   std::function<void(const ScratchDir &, const std::string &route, Shell &)> setup;
   int status;
   std::string err;
+  std::string backup = ""; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
 };
 
 class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
@@ -685,9 +710,10 @@ TEST_P(SecondRoute, LosesNothing) {
   EXPECT_EQ(run.err, c.err);
   const char *old = c.status == 0 ? "ai_fixed.obj.bak" : "ai_fixed.obj";
   EXPECT_EQ(dir.read(old).substr(0, c.fixed.size()), c.fixed);
-  if (c.status != 0) { // put back as it was
+  if (c.status != 0) { // put back as they were
     EXPECT_EQ(fs::last_write_time(dir.path() / old), time);
   }
+  if (!c.backup.empty()) EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -697,13 +723,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   fs::remove(d.path() / "ai.obj");
                                   fs::create_symlink(route + "/ai_fixed.obj", d.path() / "ai.obj");
                                 },
-                                1, "tarvello: ai_fixed.obj is the same file as ai.obj\n"},
+                                1, put_back_error("ai.obj")},
                       RouteCase{"ToATable", crlf({kCallFixed}),
                                 [](const ScratchDir &d, const std::string &route, Shell &) {
                                   fs::remove(d.path() / "vars/function.txt");
                                   fs::create_symlink(route + "/ai_fixed.obj", d.path() / "vars/function.txt");
                                 },
-                                1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n"},
+                                1, put_back_error("vars/function.txt")},
+                      // The listing is the backup, which the run would replace: it keeps its bytes.
+                      RouteCase{"ToTheBackup", "old",
+                                [](const ScratchDir &d, const std::string &route, Shell &) {
+                                  fs::rename(d.path() / "ai.obj", d.path() / "ai_fixed.obj.bak");
+                                  fs::create_symlink(route + "/ai_fixed.obj.bak", d.path() / "ai.obj");
+                                },
+                                1, put_back_error("ai.obj"), "H\r\nL1\r\n"},
                       // The answers are read from the old file, which is kept whole.
                       RouteCase{"ToStandardInput", "10 5\n",
                                 [](const ScratchDir &, const std::string &route, Shell &s) {

@@ -49,38 +49,19 @@ static Routes look_at_routes() {
   return routes;
 }
 
-/// The input or the output that `stream` is, if it is one.
-static const char *run_file(const Route &stream, const Routes &routes, const Look &output) {
+/// The input, the output or the backup that `stream` is, if it is one.
+static const char *run_file(const Route &stream, const Routes &routes, const Look &output, const Look &backup) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (stream.look.same_file(routes[i].look)) return routes[i].name;
-  return stream.look.same_file(output) ? kFixed : nullptr;
+  if (stream.look.same_file(output)) return kFixed;
+  return stream.look.same_file(backup) ? kBackup : nullptr;
 }
 
-/// `path` made whole and free of links, where it can be told; a failure of the system is an error.
-static fs::path resolved(const fs::path &path, const char *name) {
-  std::error_code failed;
-  fs::path whole = fs::weakly_canonical(fs::absolute(path, failed), failed);
-  if (failed && platform::lies_with_the_system(platform::error_code_of(failed))) // else it leads nowhere
-    throw Fatal(message::cannot("look at", name, Cause::system(platform::error_code_of(failed))));
-  return whole;
-}
-
-/// Whether the links from `path` end, where nothing is yet, at `target`.
-static bool leads_to(const char *path, const char *target) {
-  fs::path at = path;
-  std::error_code failed;
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, failed)); ++hops) {
-    const fs::path next = fs::read_symlink(at, failed);
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return at != path && resolved(at, path) == resolved(target, target);
-}
-
-/// `target`, as `output` found it, may be none of the run's inputs: the run replaces it.
+/// `target`, as `output` found it, may be none of the run's inputs: the run replaces it. A route no look
+/// can see, as a second mount or a link to where nothing is yet, shows once the files are moved.
 static void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
-    if (output.same_file(routes[i].look) || leads_to(routes[i].name, target))
-      throw Fatal(message::same_file(target, routes[i].name));
+    if (output.same_file(routes[i].look)) throw Fatal(message::same_file(target, routes[i].name));
   if (routes[kStdin].look.same_file(output)) // the answers would be replaced
     throw Fatal(message::same_file(routes[kStdin].name, target));
 }
@@ -100,9 +81,10 @@ static void refuse_unreplaceable(const char *path, const NameFacts &at) {
 }
 
 /// Nothing the run prints may land in its files; the error goes to a stream that is none, if one is.
-static void refuse_shared_streams(const Routes &routes, const Look &output, bool listing_empty) {
-  const char *out = run_file(routes[kStdout], routes, output);
-  if (const char *err = run_file(routes[kStderr], routes, output)) {
+static void refuse_shared_streams(const Routes &routes, const Look &output, const Look &backup,
+                                  bool listing_empty) {
+  const char *out = run_file(routes[kStdout], routes, output, backup);
+  if (const char *err = run_file(routes[kStderr], routes, output, backup)) {
     throw Fatal(message::same_file(routes[kStderr].name, err),
                 out != nullptr ? Fatal::Shown::nowhere : Fatal::Shown::on_stdout);
   }
@@ -113,15 +95,18 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, bool
   if (out != nullptr) throw Fatal(message::same_file(routes[kStdout].name, out));
 }
 
-/// An input that changed as ai_fixed.obj was emptied reaches it by a route no index told: the old file goes
-/// back.
+/// An input that changed as ai_fixed.obj was moved reaches it, or ai_fixed.obj.bak, by a route no look
+/// could see: both go back as they were. Else what was set aside may go.
 static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   for (std::size_t i = 0; i < kInputs; ++i) {
     if (look_at(before[i]) != before[i].look) {
       fixed.put_back();
-      throw Fatal(message::same_file(kFixed, before[i].name));
+      throw Fatal(message::shown(before[i].name) + " changed as " + message::shown(kFixed) +
+                  " was moved aside, so it reaches " + message::shown(kFixed) + " or " +
+                  message::shown(kBackup) + " by a route that cannot be seen; both were put back as they were");
     }
   }
+  fixed.settle();
 }
 
 /// Where the working folder lies inside a zip that Windows opened in place, the way out.
@@ -149,7 +134,19 @@ static void open_listing(LineReader &in, const Look &output) {
   if (cause.failed()) throw Fatal(message::cannot("read", kListing, cause));
 }
 
+/// One run at a time in a folder: a second would replace what the first looked at.
+static void hold_folder() {
+  const int err = platform::hold_working_folder();
+  if (err == platform::kFolderBusy) throw Fatal("another run is working" + message::in_folder() + "; let it end first");
+  if (err == platform::kFolderFixed) {
+    throw Fatal("cannot replace files" + message::in_folder() +
+                ": the folder is append-only or immutable, so no file in it may be renamed or removed");
+  }
+  if (err != 0) throw Fatal(message::cannot("hold", "the working folder", Cause::system(err)));
+}
+
 platform::Look open_run_files(RunState &st, OutputFile &fixed) {
+  hold_folder();
   const Look output = looked(platform::look(kFixed), kFixed);
   open_listing(st.in, output);
   // A change after this shows at the end; one before it is read whole, as the listing is read to its end.
@@ -157,11 +154,12 @@ platform::Look open_run_files(RunState &st, OutputFile &fixed) {
   const Routes routes = look_at_routes();
   refuse_shared_target(kFixed, output, routes);
   const NameFacts at = examine_target();
+  const Look backup = looked(platform::look(kBackup), kBackup);
   if (at.kind == NameFacts::Kind::regular && at.size > 0) { // moved to ai_fixed.obj.bak
-    refuse_shared_target(kBackup, looked(platform::look(kBackup), kBackup), routes);
+    refuse_shared_target(kBackup, backup, routes);
     refuse_unreplaceable(kBackup, platform::examine_name(kBackup));
   }
-  refuse_shared_streams(routes, output, st.in.pending().empty());
+  refuse_shared_streams(routes, output, backup, st.in.pending().empty());
   fixed.empty_target(at);
   refuse_hidden_routes(routes, fixed);
   return opened;

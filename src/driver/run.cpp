@@ -24,8 +24,7 @@ static void convert(RunState &st, OutBuffer &screen) {
   }
 }
 
-static void run(const Console &console, OutBuffer &screen) {
-  OutputFile fixed(kFixed, kBackup, console.err);
+static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
   auto st = std::make_unique<RunState>(fixed);
   const platform::Look listing = open_run_files(*st, fixed);
   print_banner(screen);
@@ -57,23 +56,25 @@ static void report_error(const Console &console, OutBuffer &screen, const std::s
 
 int run_conversion(const Console &console, const std::vector<std::string_view> &args) {
   OutBuffer screen(console.out);
+  // Here, so that every error, whatever raised it, says where the last result is.
+  OutputFile fixed(kFixed, kBackup, console.err);
   try {
     if (const auto information = information_requested(args)) {
       screen.put(*information); // before any file is opened
     } else {
       enter_folder_given(args, kListing);
-      run(console, screen);
+      run(console, screen, fixed);
     }
     screen.flush();
     return 0;
   } catch (const Fatal &e) {
-    report_error(console, screen, e.what(), e.shown());
+    report_error(console, screen, e.what() + fixed.whereabouts(), e.shown());
   } catch (const ReadFailure &e) { // the listing's, as a lookup catches a table's
-    report_error(console, screen, e.what());
+    report_error(console, screen, e.what() + fixed.whereabouts());
   } catch (const std::bad_alloc &) {
-    report_error(console, screen, std::string(message::kOutOfMemory));
+    report_error(console, screen, std::string(message::kOutOfMemory) + fixed.whereabouts());
   } catch (const std::exception &e) { // none is known to reach here; one line is still better than an abort
-    report_error(console, screen, e.what());
+    report_error(console, screen, e.what() + fixed.whereabouts());
   }
   return 1;
 }

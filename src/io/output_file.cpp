@@ -3,21 +3,26 @@
 #include "io/error.h"
 
 #include <exception>
+#include <utility>
 
 namespace tarvello {
 
 using platform::Carry;
+using platform::NameFacts;
 using Step = platform::NewFile::Step;
 
 /// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not permitted".
 static std::string not_kept(const Carry &carried, const char *target) {
-  const std::string attribute = "the attribute " + carried.attribute + " of";
-  const std::string_view part = carried.part == Carry::Part::owner         ? "the owner of"
-                                : carried.part == Carry::Part::group       ? "the group of"
-                                : carried.part == Carry::Part::access_list ? "the access list of"
-                                : carried.part == Carry::Part::attribute   ? std::string_view(attribute)
-                                                                           : "the permissions of";
-  return message::cannot("keep " + std::string(part), target,
+  std::string part;
+  switch (carried.part) {
+  case Carry::Part::owner: part = "the owner of"; break;
+  case Carry::Part::group: part = "the group of"; break;
+  case Carry::Part::access_list: part = "the access list of"; break;
+  case Carry::Part::attribute: part = "the attribute " + carried.attribute + " of"; break;
+  case Carry::Part::none:
+  case Carry::Part::permissions: part = "the permissions of"; break;
+  }
+  return message::cannot("keep " + part, target,
                          carried.err != 0 ? Cause::system(carried.err) : Cause::own(Cause::Own::widened));
 }
 
@@ -28,64 +33,131 @@ static std::string cannot_create(int err) {
          Cause::system(err).text();
 }
 
-void OutputFile::empty_target(const platform::NameFacts &old) {
+/// Whether the file at `name` holds nothing to keep. One that cannot be looked at is kept.
+static bool holds_nothing(const std::string &name) {
+  const NameFacts facts = platform::examine_name(name.c_str());
+  return facts.kind == NameFacts::Kind::regular && facts.size == 0;
+}
+
+void OutputFile::empty_target(const NameFacts &old) {
   start();
-  put_in_place(old, old.kind == platform::NameFacts::Kind::regular && old.size > 0 ? backup_ : nullptr);
+  swap_in(old);
+  if (!displaced_.empty() && !holds_nothing(displaced_)) keep_displaced();
+}
+
+/// The displaced file becomes the backup; the older backup is set aside, not overwritten, as it may
+/// yet be an input reached by a route no look could see.
+void OutputFile::keep_displaced() {
+  aside_ = platform::new_file_name(backup_);
+  if (const int err = platform::move_file(backup_, aside_.c_str(), false); err != 0) {
+    aside_.clear();
+    if (!platform::is_missing(err)) {
+      put_back();
+      fail("move aside", backup_, err);
+    }
+  }
+  if (const int err = platform::move_file(displaced_.c_str(), backup_, false); err != 0) {
+    put_back();
+    fail("move aside", target_, err);
+  }
+  backed_up_ = true;
+  displaced_.clear();
 }
 
 void OutputFile::put_back() {
-  if (backed_up_) {
-    if (const int err = platform::replace_file(backup_, target_); err != 0) fail("replace", target_, err);
-    backed_up_ = false;
-  }
+  const std::string old = backed_up_ ? std::string(backup_) : displaced_;
+  const int err = !old.empty() ? platform::move_file(old.c_str(), target_, true)
+                  : stage_ == Stage::emptied ? platform::remove_file(target_) // nothing stood there
+                                             : 0;
+  if (err != 0) fail("put back", target_, err);
   stage_ = Stage::untouched;
+  backed_up_ = false;
+  displaced_.clear();
+  if (aside_.empty()) return;
+  if (const int lost = platform::move_file(aside_.c_str(), backup_, false); lost != 0) {
+    throw Fatal(message::cannot("put back", backup_, Cause::system(lost)) + "; it is kept as " +
+                message::shown(aside_));
+  }
+  aside_.clear();
+}
+
+void OutputFile::settle() {
+  remove_left(aside_);
+  remove_left(displaced_);
+  sync();
+  stage_ = Stage::emptied; // the empty file stays until the result takes its place
+}
+
+/// Removes a file the run set aside and needs no more; one that cannot be removed is a warning.
+void OutputFile::remove_left(std::string &name) {
+  if (name.empty()) return;
+  if (const int err = platform::remove_file(name.c_str()); err != 0)
+    message::print_warning(warnings_, message::cannot("remove", name, Cause::system(err)));
+  name.clear();
 }
 
 void OutputFile::start() {
-  if (const int err = file_.make(target_); err != 0) fail_with(cannot_create(err));
+  if (const int err = file_.make(target_); err != 0) throw Fatal(cannot_create(err));
 }
 
 void OutputFile::write(std::string_view bytes) {
   if (const int err = file_.write(bytes); err != 0) fail("write", target_, err);
 }
 
-void OutputFile::commit(const platform::NameFacts &now) { put_in_place(now, nullptr); }
-
-void OutputFile::put_in_place(const platform::NameFacts &from, const char *backup) {
-  const platform::NewFile::Failure failed = file_.commit(from, target_, backup);
-  if (backup != nullptr && (failed.step == Step::none || failed.step > Step::move_aside)) {
-    backed_up_ = true;
-    stage_ = Stage::moved;
+void OutputFile::commit(const NameFacts &now) {
+  swap_in(now);
+  if (!displaced_.empty() && !holds_nothing(displaced_)) {
+    if (const int err = platform::move_file(displaced_.c_str(), backup_, true); err != 0) {
+      throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) + "; it holds what " +
+                  "another program wrote to " + message::shown(target_) + " during the run");
+    }
+    displaced_.clear();
+    message::print_warning(warnings_, message::shown(target_) +
+                                          " was written by another program during the run; what it held "
+                                          "is kept in " +
+                                          message::shown(backup_));
   }
-  if (failed.step == Step::none || failed.step == Step::sync_folder)
-    stage_ = stage_ == Stage::emptied ? Stage::replaced : Stage::emptied;
+  remove_left(displaced_); // the run's own empty file
+  sync();
+}
+
+void OutputFile::swap_in(const NameFacts &from) {
+  check(file_.seal(from));
+  check(file_.swap_in(displaced_));
+  stage_ = stage_ == Stage::untouched ? Stage::emptied : Stage::replaced;
+}
+
+/// Else a loss of power could bring back what stood there before.
+void OutputFile::sync() {
+  if (const int err = platform::sync_working_folder(); err != 0) fail("sync the folder of", target_, err);
+  if (stage_ == Stage::replaced) stage_ = Stage::synced;
+}
+
+void OutputFile::check(const platform::NewFile::Failure &failed) {
   switch (failed.step) {
   case Step::none: return;
-  case Step::carry: fail_with(not_kept(failed.carried, target_));
+  case Step::carry: throw Fatal(not_kept(failed.carried, target_));
   case Step::write: fail("write", target_, failed.err);
-  case Step::name: fail_with(cannot_create(failed.err));
-  case Step::move_aside: fail("replace", backup, failed.err, failed.held_open);
+  case Step::name: throw Fatal(cannot_create(failed.err));
   case Step::replace: fail("replace", target_, failed.err, failed.held_open);
-  case Step::sync_folder: // else a loss of power could bring back what stood there before
-    fail("sync the folder of", target_, failed.err);
   }
 }
 
 void OutputFile::fail(std::string_view verb, const char *name, int err, bool held_open) {
-  fail_with(message::cannot(verb, name, Cause::system(err)) +
-            (held_open ? "; another program may hold it open" : ""));
+  throw Fatal(message::cannot(verb, name, Cause::system(err)) +
+              (held_open ? "; another program may hold it open" : ""));
 }
 
-void OutputFile::fail_with(const std::string &text) {
+std::string OutputFile::whereabouts() const {
   const std::string kept = backed_up_ ? "; the last result is kept in " + message::shown(backup_) : "";
   switch (stage_) {
-  case Stage::untouched: throw Fatal(text);
-  case Stage::moved: throw Fatal(text + kept);
-  case Stage::emptied: throw Fatal(text + "; " + message::shown(target_) + " is now empty" + kept);
+  case Stage::untouched:
+  case Stage::synced: return "";
+  case Stage::emptied: return "; " + message::shown(target_) + " is now empty" + kept;
   case Stage::replaced:
-    throw Fatal(text + "; the new " + message::shown(target_) + " may not last through a loss of power");
+    return "; the new " + message::shown(target_) + " may not last through a loss of power";
   }
-  throw Fatal(text);
+  return "";
 }
 
 OutputFile::~OutputFile() {

@@ -9,45 +9,60 @@
 
 namespace tarvello {
 
-/// The run's output, put in the target's place only when whole; the target is never
-/// opened, and one that holds bytes is first moved, untouched, to `backup`. Here are
-/// the stages and what a failure at each says; the platform's NewFile does the work.
+/// The run's output, put in the target's place only when whole. The target is
+/// never opened, as a link could lead a write elsewhere: it is replaced. What
+/// a replacement displaces is looked at where it went, under a name of the
+/// run's own, and is never destroyed while it holds bytes: it becomes `backup`.
+/// Here are the steps and how far the target got; the platform's NewFile does the work.
 class OutputFile : public Sink {
 public:
-  /// A new file that cannot be removed is a warning on `warnings`.
+  /// A file that cannot be removed is a warning on `warnings`.
   OutputFile(const char *target, const char *backup, std::ostream &warnings)
       : target_(target), backup_(backup), warnings_(warnings) {}
   ~OutputFile() override; ///< abandons a new file that was not put in place
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  // Each throws Fatal, whose message says where the last result is.
+  // Each throws Fatal; whereabouts() tells what the error must add.
   /// Puts an empty file in the target's place, carrying over what the platform
-  /// keeps of `old`, what stands there now, moved to `backup` if it holds bytes.
+  /// keeps of `old`, what was looked at there. What it displaces, if it holds
+  /// bytes, becomes `backup`, and an older backup is set aside until settle()
+  /// or put_back() says whether it may go.
   void empty_target(const platform::NameFacts &old);
-  /// Puts the old target back from `backup`, in the place of the empty file.
+  /// Puts back what empty_target() moved, the old target and the older backup, as they were.
   void put_back();
+  /// Removes what empty_target() set aside, now that the run may, and syncs the folder.
+  void settle();
   /// Makes the new file that write() fills.
   void start();
   void write(std::string_view bytes) override;
-  /// Puts the new file, synced, in the target's place, carrying over what the
-  /// platform keeps of `now`, what stands there now, and syncs the folder.
+  /// Puts the new file in the target's place, carrying over what the platform
+  /// keeps of `now`, what stands there now. The run's own empty file, which it
+  /// displaces, goes; a file that holds bytes instead, another run's result,
+  /// becomes `backup`, with a warning. Syncs the folder.
   void commit(const platform::NameFacts &now);
+  /// What an error must add of the target and the backup: nothing before the target was touched.
+  std::string whereabouts() const;
 
 private:
-  /// What the target holds now.
-  enum class Stage { untouched, moved, emptied, replaced };
+  /// How far the target got: the whole account, from which every error's ending follows.
+  enum class Stage { untouched, emptied, replaced, synced };
 
-  void put_in_place(const platform::NameFacts &from, const char *backup);
+  void swap_in(const platform::NameFacts &from);
+  void keep_displaced();
+  void remove_left(std::string &name);
+  void sync();
+  void check(const platform::NewFile::Failure &failed);
   [[noreturn]] void fail(std::string_view verb, const char *name, int err, bool held_open = false);
-  [[noreturn]] void fail_with(const std::string &text);
 
   const char *target_;
   const char *backup_;
   std::ostream &warnings_;
   platform::NewFile file_;
-  bool backed_up_ = false; ///< whether the target's last bytes stand at the backup name
   Stage stage_ = Stage::untouched;
+  bool backed_up_ = false; ///< whether the target's last bytes stand at the backup name
+  std::string displaced_;  ///< where what the new file displaced went, while it is there
+  std::string aside_;      ///< where the older backup is set aside, while it is there
 };
 
 } // namespace tarvello

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -110,8 +113,8 @@ struct ProcName {
   char text[32];
 };
 
-/// The error of a look that just failed, where it lies with the system, not with the path.
-int failed_look() { return lies_with_the_system(errno) ? errno : 0; }
+/// The error of a look that just failed: only a path that leads nowhere is "nothing there".
+int failed_look() { return errno == ENOENT || errno == ENOTDIR ? 0 : errno; }
 
 /// What the file system holds of `path`, or of `fd` when `path` is empty.
 Look look_at(int fd, const char *path, int flags) {
@@ -224,8 +227,10 @@ Carry verified(int fd, const NameFacts &from) {
 Carry carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
   if (Carry owner = replaces ? carry_owner(fd, from) : Carry{}; owner.part != Carry::Part::none) return owner;
-  // Before the access list, whose mask the permission bits would set otherwise.
-  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0)
+  // Before the access list, whose mask the permission bits would set otherwise. A file system that keeps no
+  // modes (FAT through FUSE) may refuse: the verification below still holds the file to `from`.
+  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0 && errno != ENOSYS &&
+      errno != EPERM)
     return lost(Carry::Part::permissions);
   // A folder's default access list, which the new file took, where the old one had none.
   if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
@@ -276,12 +281,12 @@ int named(int fd, const char *target, std::string &path) {
   });
 }
 
-int sync_working_folder() {
-  const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return errno;
-  const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
-  close(folder);
-  return err;
+/// Renames with `flags`, where the file system takes them; else as a plain rename,
+/// which leaves to the folder's lock what the flag would have ensured.
+int renamed(const char *from, const char *to, unsigned flags) {
+  if (retried([&] { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); }) == 0) return 0;
+  if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return errno;
+  return renamed(from, to, 0);
 }
 
 } // namespace
@@ -344,21 +349,40 @@ int NewFile::make(const char *target) {
   });
 }
 
-NewFile::Failure NewFile::commit(const NameFacts &from, const char *target, const char *backup) {
+NewFile::Failure NewFile::seal(const NameFacts &from) {
   if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)
     return {Step::carry, carried.err, carried};
   if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
   if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0) return {Step::name, err};
   if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) // it may report a lost write
     return {Step::write, err};
-  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
-    return {Step::move_aside, err};
-  if (const int err = replace_file(path_.c_str(), target); err != 0) return {Step::replace, err};
-  armed = 0; // a stop from now on removes nothing: the name is gone
-  path_.clear();
-  // Else a loss of power could bring back what stood there before.
-  const int err = sync_working_folder();
-  return {err != 0 ? Step::sync_folder : Step::none, err};
+  return {};
+}
+
+NewFile::Failure NewFile::swap_in(std::string &displaced) {
+  displaced.clear();
+  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no stop may remove.
+  const sigset_t held = stops();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  int err = retried([&] { return renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_, RENAME_EXCHANGE); });
+  err = err == 0 ? 0 : errno;
+  if (err == 0) displaced = path_;
+  if (err == EINVAL || err == ENOSYS) { // no exchange here: what stands there is moved aside, then looked at
+    std::string aside = new_file_name(target_);
+    err = renamed(target_, aside.c_str(), RENAME_NOREPLACE);
+    if (err == 0) displaced = std::move(aside);
+  }
+  if (err == ENOENT) err = 0; // nothing stood there
+  if (err == 0 && displaced != path_) err = renamed(path_.c_str(), target_, RENAME_NOREPLACE);
+  if (err != 0 && !displaced.empty() && displaced != path_) // the file moved aside goes back
+    (void)renamed(std::exchange(displaced, "").c_str(), target_, RENAME_NOREPLACE);
+  if (err == 0) {
+    armed = 0; // a stop from now on removes nothing: the name is gone, or another file's
+    path_.clear();
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return {err != 0 ? Step::replace : Step::none, err};
 }
 
 int NewFile::abandon() noexcept {
@@ -370,8 +394,40 @@ int NewFile::abandon() noexcept {
   return err;
 }
 
-int replace_file(const char *from, const char *to) {
-  return retried([&] { return rename(from, to); }) == 0 ? 0 : errno;
+int move_file(const char *from, const char *to, bool replacing) {
+  return renamed(from, to, replacing ? 0 : RENAME_NOREPLACE);
+}
+
+int remove_file(const char *path) {
+  return retried([&] { return unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int sync_working_folder() {
+  const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return errno;
+  const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
+  close(folder);
+  return err;
+}
+
+/// Whether a failed call says that the file system has no such thing, rather than that it failed.
+static bool not_kept_here(int err) {
+  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTTY || err == EINVAL || err == ENOSYS || err == EBADF;
+}
+
+int hold_working_folder() {
+  // Kept open: the lock lasts as long as the process, and ends with it whatever ends it. A later run in the
+  // same process, as the tests make, lets go of the folder of the one before.
+  static int folder = -1;
+  if (folder >= 0) close(std::exchange(folder, -1));
+  folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return errno;
+  if (retried([&] { return flock(folder, LOCK_EX | LOCK_NB); }) != 0 && !not_kept_here(errno))
+    return errno == EWOULDBLOCK ? kFolderBusy : errno;
+  int flags = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return not_kept_here(errno) ? 0 : errno;
+  // Files made there could be neither renamed nor removed: a run would leave them behind.
+  return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? kFolderFixed : 0;
 }
 
 Look look(int fd) { return look_at(fd, "", AT_EMPTY_PATH); }

@@ -92,10 +92,10 @@ Look look_of(HANDLE handle) {
           ticks / 10000000,      ticks % 10000000 * 100, true};
 }
 
-/// The error of a look that just failed, where it lies with the system, not with the path.
+/// The error of a look that just failed: only a path that leads nowhere is "nothing there".
 int failed_look() {
   const int err = static_cast<int>(GetLastError());
-  return lies_with_the_system(err) ? err : 0;
+  return is_missing(err) ? 0 : err;
 }
 
 /// Windows refuses to open a directory as a denied access; say what it is.
@@ -255,16 +255,25 @@ int NewFile::make(const char *target) {
   return err;
 }
 
-/// A new file takes its folder's permissions; the renames are written through, so the folder needs no sync.
-NewFile::Failure NewFile::commit(const NameFacts &, const char *target, const char *backup) {
+/// A new file takes its folder's permissions.
+NewFile::Failure NewFile::seal(const NameFacts &) {
   if (fresh([this] { return _commit(fd_); }) != 0) return {Step::write, crt_failure()};
   if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes
     return {Step::write, static_cast<int>(GetLastError())};
   if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) return {Step::write, err};
-  if (const int err = backup != nullptr ? replace_file(target, backup) : 0; err != 0)
-    return {Step::move_aside, err, {}, held_open(err)};
-  if (const int err = replace_file(path_.c_str(), target); err != 0)
-    return {Step::replace, err, {}, held_open(err)};
+  return {};
+}
+
+/// Windows has no exchange: what stands at the target is moved aside first, and
+/// the file then takes a free place, never replacing what came there meanwhile.
+NewFile::Failure NewFile::swap_in(std::string &displaced) {
+  displaced = new_file_name(target_);
+  int err = move_file(target_, displaced.c_str(), false);
+  if (err != 0) displaced.clear();
+  if (is_missing(err)) err = 0; // nothing stood there
+  if (err == 0) err = move_file(path_.c_str(), target_, false);
+  if (err != 0 && !displaced.empty()) (void)move_file(std::exchange(displaced, "").c_str(), target_, false);
+  if (err != 0) return {Step::replace, err, {}, held_open(err)};
   disarm(); // a stop from now on removes nothing: the name is gone
   path_.clear();
   return {};
@@ -279,10 +288,40 @@ int NewFile::abandon() noexcept {
   return is_missing(err) ? 0 : err;
 }
 
-int replace_file(const char *from, const char *to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
-             ? 0
-             : static_cast<int>(GetLastError());
+/// Written through: no folder needs a sync after it.
+int move_file(const char *from, const char *to, bool replacing) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExA(from, to, flags) != 0 ? 0 : static_cast<int>(GetLastError());
+}
+
+int remove_file(const char *path) {
+  if (DeleteFileA(path) != 0) return 0;
+  const int err = static_cast<int>(GetLastError());
+  return is_missing(err) ? 0 : err;
+}
+
+int sync_working_folder() { return 0; } // every move was written through
+
+/// A named object for the folder, by its volume and index, so that every route to it finds the same one;
+/// the system removes it as the last process that holds it ends.
+int hold_working_folder() {
+  const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(folder, &info) != 0;
+  const int err = known ? 0 : static_cast<int>(GetLastError());
+  CloseHandle(folder);
+  if (!known) return err;
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\tarvello-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+                info.nFileIndexHigh, info.nFileIndexLow);
+  // Kept open: it lasts as long as the process. A later run in the same process lets go of the one before.
+  static HANDLE held = nullptr;
+  if (held != nullptr) CloseHandle(std::exchange(held, nullptr));
+  held = CreateMutexA(nullptr, FALSE, name);
+  if (held == nullptr) return static_cast<int>(GetLastError());
+  return GetLastError() == ERROR_ALREADY_EXISTS ? kFolderBusy : 0;
 }
 
 Look look(int fd) { return look_of(handle_of(fd)); }

@@ -70,13 +70,13 @@ int write_all(int fd, std::string_view bytes);
 
 /// The run's new file in the working folder: open to this user alone, made
 /// exclusively, put in its target's place only when whole. Where the file
-/// system can, it has no name until then; else a stop that would end the
+/// system can, it has no name until it is sealed; else a stop that would end the
 /// process (a default-fatal signal; on Windows a console event or the closing
 /// of its handle) removes it first.
 class NewFile {
 public:
-  /// The step of commit() that failed.
-  enum class Step { none, carry, write, name, move_aside, replace, sync_folder };
+  /// The step that failed.
+  enum class Step { none, carry, write, name, replace };
   struct Failure {
     Step step = Step::none;
     int err = 0;
@@ -92,11 +92,17 @@ public:
   /// Makes the file, to take the place of `target`. Returns 0 or the error code.
   int make(const char *target);
   int write(std::string_view bytes) { return write_all(fd_, bytes); } // NOLINT: it changes the file
-  /// Gives the file what the platform keeps of `from`, what stands at `target`
-  /// (mode, access list, attributes, group, for the superuser the owner),
-  /// never open to more users than `from`; syncs it; moves `target` to
-  /// `backup` unless that is null; renames the file over `target` and syncs the folder.
-  Failure commit(const NameFacts &from, const char *target, const char *backup);
+  /// Gives the file what the platform keeps of `from`, what stood at the target
+  /// when it was looked at (mode, access list, attributes, group, for the
+  /// superuser the owner), never open to more users than `from`; syncs it,
+  /// names it and closes it.
+  Failure seal(const NameFacts &from);
+  /// Puts the sealed file at its target. What stood there is not destroyed: it
+  /// takes a name of the run's own, set in `displaced` (empty where nothing
+  /// stood there), by one exchange where the file system can, else by a move
+  /// aside first; then the run looks at the very file it moved, not at whatever
+  /// stands at the name later.
+  Failure swap_in(std::string &displaced);
   /// Closes and removes the file if it was not put in place. Returns 0 or the error code.
   int abandon() noexcept;
   const std::string &name() const { return path_; }
@@ -107,8 +113,22 @@ private:
   std::string path_;
 };
 
-/// Renames `from` to `to`, which it replaces. Returns 0 or the error code.
-int replace_file(const char *from, const char *to);
+/// Renames `from` to `to`; where `replacing` is false, fails with the platform's
+/// "exists" rather than replace a file at `to`, where the file system can tell.
+/// Returns 0 or the error code.
+int move_file(const char *from, const char *to, bool replacing);
+/// Removes the file at `path`. Returns 0 or the error code; a missing file is 0.
+int remove_file(const char *path);
+/// Makes the renames in the working folder last through a loss of power. Returns 0 or the error code.
+int sync_working_folder();
+
+/// What hold_working_folder() returns when another process holds the folder,
+/// and when the folder lets no file in it be renamed or removed (append-only).
+constexpr int kFolderBusy = -1, kFolderFixed = -2;
+/// Holds the working folder for this process alone until it ends, however it
+/// ends: no lock file is left behind. Where the file system has no locks, the
+/// run goes on without. Returns 0, kFolderBusy, kFolderFixed or the error code.
+int hold_working_folder();
 
 /// Whether a Windows console event ends the run: Ctrl-C (0), Ctrl-Break (1), a
 /// closed window (2), a logoff (5) or a shutdown (6). Here, so that every build tests it.
