@@ -143,11 +143,6 @@ const testing::Expected kAbsent = testing::Expected::absent();
 const std::string kNoListing = "tarvello: cannot read ai.obj in <folder>: " +
                                testing::cause("No such file or directory", "File not found") + "\n";
 
-/// `text` with the scratch folder, as the tool writes it, for "<folder>".
-std::string in_folder(std::string text, const ScratchDir &dir) {
-  const std::size_t at = text.find("<folder>");
-  return at == std::string::npos ? text : text.replace(at, 8, testing::folder_as_written(dir));
-}
 
 class Error : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -157,7 +152,7 @@ TEST_P(Error, IsOneLineOnStderrAndExitStatusOne) {
   c.setup(dir);
   const auto run = run_tool(dir, c.answers);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, in_folder(c.err, dir));
+  EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
   EXPECT_EQ(run.out, c.screen);
   c.fixed.check(dir, "ai_fixed.obj");
   EXPECT_EQ(testing::new_files_left(dir), 0);

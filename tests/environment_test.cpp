@@ -80,7 +80,7 @@ TEST_P(Environment, KeepsEveryPromise) {
   c.setup(dir, shell);
   const auto run = run_tool(dir, "10 5\n", shell);
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(without_strace_notes(run.err), c.err);
+  EXPECT_EQ(without_strace_notes(run.err), testing::in_folder(c.err, dir));
   EXPECT_EQ(dir.read("ai.obj"), c.listing);
   EXPECT_EQ(dir.read("vars/function.txt"), crlf({kCallFixed}));
   c.fixed.check(dir, "ai_fixed.obj");
@@ -213,6 +213,43 @@ INSTANTIATE_TEST_SUITE_P(
                                       kNotChecked,
                                       [](const ScratchDir &d, const testing::ToolRun &) {
                                         EXPECT_FALSE(fs::exists(d.path() / "vars/handler.txt"));
+                                      }},
+                      // Another run holds the folder: this one ends before it looks at anything.
+                      EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        s.wrapper = "flock -n .";
+                                      },
+                                      1, "tarvello: another run is working in <folder>; let it end first\n",
+                                      "old"},
+                      // Another run puts its result in place while this one waits for its answers: kept.
+                      EnvironmentCase{"ResultOfAnotherRunIsKept", crlf({"H", "L1"}),
+                                      [](const ScratchDir &, Shell &s) {
+                                        s.setup = "(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
+                                                  "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
+                                                  "echo 10 5) |";
+                                        s.input = " ";
+                                      },
+                                      0,
+                                      "tarvello: warning: ai_fixed.obj was written by another program during "
+                                      "the run; what it held is kept in ai_fixed.obj.bak\n",
+                                      crlf({"H", "L11", ""}),
+                                      [](const ScratchDir &d, const testing::ToolRun &) {
+                                        EXPECT_EQ(d.read("ai_fixed.obj.bak"), "theirs");
+                                      }},
+                      // What the run prints would be lost with the backup, which the run replaces.
+                      EnvironmentCase{"StderrIntoTheBackupIsRefused", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        d.write("ai_fixed.obj", "old");
+                                        d.write("ai_fixed.obj.bak", "older");
+                                        s.error = "2>>ai_fixed.obj.bak";
+                                      },
+                                      1, "", "old",
+                                      [](const ScratchDir &d, const testing::ToolRun &run) {
+                                        EXPECT_EQ(d.read("ai_fixed.obj.bak"), "older");
+                                        EXPECT_NE(run.out.find("tarvello: standard error is the same file as "
+                                                               "ai_fixed.obj.bak\n"),
+                                                  std::string::npos);
                                       }},
                       // The output becomes a link to the listing while its replacement is held up.
                       EnvironmentCase{"OutputSwappedForALinkIsReplacedNotFollowed", "H\r\n",
@@ -441,6 +478,18 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
                                       "old"},
+                      // A look refused for a folder's permissions is no sign that nothing is there.
+                      EnvironmentCase{"ForbiddenLookIsRefused", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        failing_over_old(d, s, "statx:error=EACCES:when=1", "ai_fixed.obj");
+                                      },
+                                      1, "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
+                      // As FAT through FUSE refuses: the new file is held to the old one all the same.
+                      EnvironmentCase{"ModesThatCannotBeChangedAreVerified", "H\r\n",
+                                      [](const ScratchDir &d, Shell &s) {
+                                        failing_over_old(d, s, "fchmod:error=ENOSYS");
+                                      },
+                                      0, "", "H\r\n\r\n", old_kept},
                       EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "llistxattr:error=EIO:when=1", "ai_fixed.obj");
@@ -782,6 +831,27 @@ void over_old(const ScratchDir &dir) {
 
 /// Why a test of root's own is skipped where it runs as another user, or nothing.
 const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
+
+// Files made in an append-only folder could be neither renamed nor removed: refused before one is made.
+TEST(PosixRoot, AppendOnlyFolderIsRefused) {
+  if (needs_root() != nullptr) {
+    GTEST_SKIP() << needs_root() << "make a folder append-only";
+  }
+  const ScratchDir dir;
+  over_old(dir);
+  const std::string folder = dir.path().string();
+  if (std::system(("chattr +a " + folder + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "needs root on a file system with append-only folders, such as ext4";
+  }
+  const auto run = run_tool(dir, "10 5\n");
+  EXPECT_EQ(std::system(("chattr -a " + folder).c_str()), 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, testing::in_folder("tarvello: cannot replace files in <folder>: the folder is append-only "
+                                        "or immutable, so no file in it may be renamed or removed\n",
+                                        dir));
+  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
+  EXPECT_EQ(testing::new_files_left(dir), 0);
+}
 
 // An attribute the system sets itself, as a security label, is not the tool's to carry.
 TEST(PosixRoot, SecurityAttributeIsNotCarried) {

@@ -141,6 +141,11 @@ std::string cause(const std::string &posix, const std::string &windows) {
   return windows_build() ? windows : posix;
 }
 
+std::string in_folder(std::string text, const ScratchDir &dir) {
+  const std::size_t at = text.find("<folder>");
+  return at == std::string::npos ? text : text.replace(at, 8, folder_as_written(dir));
+}
+
 std::string folder_as_written(const ScratchDir &dir) {
   if (!windows_build()) {
     return dir.path().string();

@@ -64,6 +64,8 @@ std::string cause(const std::string &posix, const std::string &windows);
 
 /// The folder `dir` as the tested build writes it.
 std::string folder_as_written(const ScratchDir &dir);
+/// `text` with the scratch folder, as the tool writes it, for "<folder>".
+std::string in_folder(std::string text, const ScratchDir &dir);
 
 /// How the shell starts the tool, beyond its folder and its answers.
 struct Shell {
