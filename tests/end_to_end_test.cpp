@@ -143,7 +143,6 @@ const testing::Expected kAbsent = testing::Expected::absent();
 const std::string kNoListing = "tarvello: cannot read ai.obj in <folder>: " +
                                testing::cause("No such file or directory", "File not found") + "\n";
 
-
 class Error : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Error, IsOneLineOnStderrAndExitStatusOne) {
@@ -239,12 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "0 0", "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647" + kKept,
                   screen_after(1), ""},
-        ErrorCase{"SumOutOfRange",
-                  [](const ScratchDir &d) {
-                    listing(d, crlf({"H", "\tjump L2147483647"}));
-                  },
+        ErrorCase{"SumOutOfRange", [](const ScratchDir &d) { listing(d, crlf({"H", "\tjump L2147483647"})); },
                   "1 0",
-                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647" + kKept,
+                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647" +
+                      kKept,
                   screen_after(0), ""},
         ErrorCase{"OutputIsASymbolicLinkToADevice",
                   [](const ScratchDir &d) {

@@ -101,7 +101,8 @@ const testing::Expected kAbsent = testing::Expected::absent();
 /// The error of a run that found `input` changed as ai_fixed.obj was moved, and put both files back.
 std::string put_back_error(const std::string &input) {
   return "tarvello: " + input +
-         " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak by a route "
+         " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak by a "
+         "route "
          "that cannot be seen; both were put back as they were\n";
 }
 
@@ -155,25 +156,32 @@ INSTANTIATE_TEST_SUITE_P(
                       // answers.
                       EnvironmentCase{"StdinClosed", listing_of(25000, "7"),
                                       [](const ScratchDir &, Shell &s) { s.input = "<&-"; }, 1,
-                                      "tarvello: standard input ended before a number was given; ai_fixed.obj is now empty\n",
+                                      "tarvello: standard input ended before a number was given; "
+                                      "ai_fixed.obj is now empty\n",
                                       kNotChecked},
                       EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1",
                                       [](const ScratchDir &, Shell &s) {
                                         s.input = "<&-";
                                         s.output = ">&-";
                                       },
-                                      1, "tarvello: cannot write standard output: Bad file descriptor; ai_fixed.obj is now empty\n", ""},
-                      EnvironmentCase{"StdinFailsToRead", "H\r\nL1",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        fs::create_directory(d.path() / "dir");
-                                        s.input = "<dir";
-                                      },
-                                      1, "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
-                                      kNotChecked},
-                      EnvironmentCase{"PipeClosedEarly", listing_of(20000, "L1"),
-                                      [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
-                                      "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
-                                      kNotChecked},
+                                      1,
+                                      "tarvello: cannot write standard output: Bad file descriptor; "
+                                      "ai_fixed.obj is now empty\n",
+                                      ""},
+                      EnvironmentCase{
+                          "StdinFailsToRead", "H\r\nL1",
+                          [](const ScratchDir &d, Shell &s) {
+                            fs::create_directory(d.path() / "dir");
+                            s.input = "<dir";
+                          },
+                          1,
+                          "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
+                          kNotChecked},
+                      EnvironmentCase{
+                          "PipeClosedEarly", listing_of(20000, "L1"),
+                          [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
+                          "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
+                          kNotChecked},
                       EnvironmentCase{
                           "FileSizeLimit", listing_of(200, std::string(500, 'x')),
                           [](const ScratchDir &, Shell &s) { s.setup = "ulimit -f 8;"; }, 1,
@@ -352,14 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       0, "", crlf({"H", "L11", ""}),
                                       [](const ScratchDir &, const testing::ToolRun &) {}, 100},
                       // Another program appends a line while the run waits at the table check.
-                      EnvironmentCase{"ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai.obj", crlf({"H", "L1"}));
-                                        s.setup = "(sleep 0.5; printf 'L2\\r\\n' >>ai.obj) &";
-                                        s.wrapper =
-                                            strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
-                                      },
-                                      1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
+                      EnvironmentCase{
+                          "ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
+                          [](const ScratchDir &d, Shell &s) {
+                            d.write("ai.obj", crlf({"H", "L1"}));
+                            s.setup = "(sleep 0.5; printf 'L2\\r\\n' >>ai.obj) &";
+                            s.wrapper = strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
+                          },
+                          1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
                       // Saved anew by a rename, as editors save, to the same size, while the run waits.
                       EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
                                       [](const ScratchDir &d, Shell &s) {
@@ -369,7 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper =
                                             strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
                                       },
-                                      1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
+                                      1,
+                                      "tarvello: ai.obj changed while it was read; ai_fixed.obj is now "
+                                      "empty\n",
+                                      ""},
                       EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &) {
                                         d.write("ai_fixed.obj", "old");
@@ -470,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &, Shell &s) {
                                         s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
                                       },
-                                      1, "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj is now empty\n", ""},
+                                      1,
+                                      "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj "
+                                      "is now empty\n",
+                                      ""},
                       // A look that fails, as FUSE and NFS may, is never taken for nothing there.
                       EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
@@ -512,28 +526,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "StandInThatCannotBeMadeEndsTheRun", "H\r\n",
                           [](const ScratchDir &, Shell &s) {
                             s.input = "<&-";
-                            // The tool's own pipe alone: a sanitizer checks memory through pipes of its own.
+                            // The tool's own pipe alone: a sanitizer checks memory through pipes of
+                            // its own.
                             s.wrapper = strace("pipe,pipe2:error=EMFILE:when=1");
                           },
                           1, "tarvello: cannot hold a closed standard descriptor: Too many open files\n",
                           kAbsent},
 
-                      EnvironmentCase{
-                          "TableFailsMidRun", crlf({"H", kCall, kCall}),
-                          [](const ScratchDir &, Shell &s) {
-                            s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
-                          },
-                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error; ai_fixed.obj is "
-                          "now empty\n",
-                          ""},
-                      EnvironmentCase{
-                          "TableReadFailsMidRun", crlf({"H", kCall, kCall}),
-                          [](const ScratchDir &, Shell &s) {
-                            s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
-                          },
-                          1, "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error; ai_fixed.obj is "
-                          "now empty\n",
-                          ""},
+                      EnvironmentCase{"TableFailsMidRun", crlf({"H", kCall, kCall}),
+                                      [](const ScratchDir &, Shell &s) {
+                                        s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
+                                      },
+                                      1,
+                                      "tarvello: ai.obj:3: cannot read vars/function.txt: "
+                                      "Input/output error; ai_fixed.obj is "
+                                      "now empty\n",
+                                      ""},
+                      EnvironmentCase{"TableReadFailsMidRun", crlf({"H", kCall, kCall}),
+                                      [](const ScratchDir &, Shell &s) {
+                                        s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
+                                      },
+                                      1,
+                                      "tarvello: ai.obj:3: cannot read vars/function.txt: "
+                                      "Input/output error; ai_fixed.obj is "
+                                      "now empty\n",
+                                      ""},
                       EnvironmentCase{"FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "fsync:error=EIO:when=3");
@@ -563,7 +580,9 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.wrapper.insert(s.wrapper.find("strace"),
                                                          "timeout 20 "); // not forever
                                       },
-                                      1, "tarvello: cannot write standard output: Input/output error; ai_fixed.obj is now empty\n",
+                                      1,
+                                      "tarvello: cannot write standard output: Input/output error; "
+                                      "ai_fixed.obj is now empty\n",
                                       ""},
                       EnvironmentCase{
                           "UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
@@ -577,7 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
                           crlf({"H", "\thandler 0x03 OnOpen", ""})},
                       EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
-                                        // Its second look, where it is examined; the first follows links
+                                        // Its second look, where it is examined; the first follows
+                                        // links
                                         failing_over_old(d, s, "statx:error=EIO:when=2", "ai_fixed.obj");
                                       },
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
@@ -619,13 +639,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "renameat2:error=EIO:when=1");
                                       },
-                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
-                      // The old result, exchanged for the empty file, could not become the backup: it goes back.
+                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
+                                      "old"},
+                      // The old result, exchanged for the empty file, could not become the backup: it
+                      // goes back.
                       EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
                                         failing_over_old(d, s, "renameat2:error=EIO:when=3");
                                       },
-                                      1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
+                                      1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
+                                      "old",
                                       [](const ScratchDir &d, const testing::ToolRun &) {
                                         EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
                                       }},
@@ -636,32 +659,37 @@ INSTANTIATE_TEST_SUITE_P(
                                                     "LD_PRELOAD=" TARVELLO_SHORT_READS;
                                       },
                                       0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
-                      // Progress that fails to show, after the result is whole, still leaves no result.
-                      EnvironmentCase{"ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.output = ">screen.txt";
-                                        s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
-                                      },
-                                      1,
-                                      "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
-                                      "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                                      ""},
+                      // Progress that fails to show, after the result is whole, still leaves no
+                      // result.
+                      EnvironmentCase{
+                          "ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
+                          [](const ScratchDir &d, Shell &s) {
+                            d.write("ai_fixed.obj", "old");
+                            s.output = ">screen.txt";
+                            s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
+                          },
+                          1,
+                          "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
+                          "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                          ""},
                       EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
                                       [](const ScratchDir &, Shell &s) {
                                         s.wrapper = strace("openat:error=EMFILE:when=1", "vars/handler.txt");
                                       },
-                                      1, "tarvello: cannot read vars/handler.txt: Too many open files; ai_fixed.obj is now empty\n",
-                                      ""},
-                      EnvironmentCase{"StdinClosedWithoutDevNull", listing_of(25000, "7"),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.input = "<&-";
-                                        s.wrapper = strace("openat:error=ENOENT", "/dev/null");
-                                      },
                                       1,
-                                      "tarvello: standard input ended before a number was given; ai_fixed.obj is "
-                                      "now empty\n",
+                                      "tarvello: cannot read vars/handler.txt: Too many open files; "
+                                      "ai_fixed.obj is now empty\n",
                                       ""},
+                      EnvironmentCase{
+                          "StdinClosedWithoutDevNull", listing_of(25000, "7"),
+                          [](const ScratchDir &, Shell &s) {
+                            s.input = "<&-";
+                            s.wrapper = strace("openat:error=ENOENT", "/dev/null");
+                          },
+                          1,
+                          "tarvello: standard input ended before a number was given; ai_fixed.obj is "
+                          "now empty\n",
+                          ""},
                       EnvironmentCase{"InterruptedCallsAreRetried", crlf({"H", kCall, "L1"}),
                                       [](const ScratchDir &, Shell &s) {
                                         s.output = ">screen.txt";
@@ -762,7 +790,9 @@ TEST_P(SecondRoute, LosesNothing) {
   if (c.status != 0) { // put back as they were
     EXPECT_EQ(fs::last_write_time(dir.path() / old), time);
   }
-  if (!c.backup.empty()) EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
+  if (!c.backup.empty()) {
+    EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -846,9 +876,10 @@ TEST(PosixRoot, AppendOnlyFolderIsRefused) {
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(std::system(("chattr -a " + folder).c_str()), 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, testing::in_folder("tarvello: cannot replace files in <folder>: the folder is append-only "
-                                        "or immutable, so no file in it may be renamed or removed\n",
-                                        dir));
+  EXPECT_EQ(run.err,
+            testing::in_folder("tarvello: cannot replace files in <folder>: the folder is append-only "
+                               "or immutable, so no file in it may be renamed or removed\n",
+                               dir));
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
   EXPECT_EQ(testing::new_files_left(dir), 0);
 }

@@ -283,7 +283,8 @@ TEST(TableRun, TableLineTooLongStopsTheRunWithoutAReport) {
   dir.write("vars/function.txt", crlf({std::string(1000, 'x'), kCallFixed}));
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj is now empty\n");
+  EXPECT_EQ(run.err,
+            "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj is now empty\n");
   EXPECT_EQ(run.out, screen_after(1));
   EXPECT_EQ(dir.read("ai_fixed.obj"), ""); // a run that fails leaves nothing that looks finished
 }

@@ -27,6 +27,7 @@ static std::string help() {
              "  ai.obj            the listing, read and never changed\n"
              "  ai_fixed.obj      the result: emptied as a run starts, whole at its end\n"
              "  ai_fixed.obj.bak  the last result, moved there whole as a run starts\n"
+             "One run at a time works in a folder; nothing that holds bytes is destroyed.\n"
              "  vars/*.txt        the four reference tables, read\n"
              "\n"
              "Dialogue: after the banner, answer \"Start writing from entry (Lxx): \" and\n"

@@ -50,7 +50,8 @@ static Routes look_at_routes() {
 }
 
 /// The input, the output or the backup that `stream` is, if it is one.
-static const char *run_file(const Route &stream, const Routes &routes, const Look &output, const Look &backup) {
+static const char *run_file(const Route &stream, const Routes &routes, const Look &output,
+                            const Look &backup) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (stream.look.same_file(routes[i].look)) return routes[i].name;
   if (stream.look.same_file(output)) return kFixed;
@@ -103,7 +104,8 @@ static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
       fixed.put_back();
       throw Fatal(message::shown(before[i].name) + " changed as " + message::shown(kFixed) +
                   " was moved aside, so it reaches " + message::shown(kFixed) + " or " +
-                  message::shown(kBackup) + " by a route that cannot be seen; both were put back as they were");
+                  message::shown(kBackup) +
+                  " by a route that cannot be seen; both were put back as they were");
     }
   }
   fixed.settle();
@@ -137,7 +139,8 @@ static void open_listing(LineReader &in, const Look &output) {
 /// One run at a time in a folder: a second would replace what the first looked at.
 static void hold_folder() {
   const int err = platform::hold_working_folder();
-  if (err == platform::kFolderBusy) throw Fatal("another run is working" + message::in_folder() + "; let it end first");
+  if (err == platform::kFolderBusy)
+    throw Fatal("another run is working" + message::in_folder() + "; let it end first");
   if (err == platform::kFolderFixed) {
     throw Fatal("cannot replace files" + message::in_folder() +
                 ": the folder is append-only or immutable, so no file in it may be renamed or removed");

@@ -66,7 +66,7 @@ void OutputFile::keep_displaced() {
 
 void OutputFile::put_back() {
   const std::string old = backed_up_ ? std::string(backup_) : displaced_;
-  const int err = !old.empty() ? platform::move_file(old.c_str(), target_, true)
+  const int err = !old.empty()               ? platform::move_file(old.c_str(), target_, true)
                   : stage_ == Stage::emptied ? platform::remove_file(target_) // nothing stood there
                                              : 0;
   if (err != 0) fail("put back", target_, err);

@@ -361,7 +361,8 @@ NewFile::Failure NewFile::seal(const NameFacts &from) {
 
 NewFile::Failure NewFile::swap_in(std::string &displaced) {
   displaced.clear();
-  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no stop may remove.
+  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no stop may
+  // remove.
   const sigset_t held = stops();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
@@ -412,7 +413,8 @@ int sync_working_folder() {
 
 /// Whether a failed call says that the file system has no such thing, rather than that it failed.
 static bool not_kept_here(int err) {
-  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTTY || err == EINVAL || err == ENOSYS || err == EBADF;
+  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTTY || err == EINVAL || err == ENOSYS ||
+         err == EBADF;
 }
 
 int hold_working_folder() {
