@@ -85,7 +85,6 @@ void OutputFile::settle() {
   remove_left(aside_);
   remove_left(displaced_);
   sync();
-  stage_ = Stage::emptied; // the empty file stays until the result takes its place
 }
 
 /// Removes a file the run set aside and needs no more; one that cannot be removed is a warning.

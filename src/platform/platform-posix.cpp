@@ -369,15 +369,7 @@ NewFile::Failure NewFile::swap_in(std::string &displaced) {
   int err = retried([&] { return renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_, RENAME_EXCHANGE); });
   err = err == 0 ? 0 : errno;
   if (err == 0) displaced = path_;
-  if (err == EINVAL || err == ENOSYS) { // no exchange here: what stands there is moved aside, then looked at
-    std::string aside = new_file_name(target_);
-    err = renamed(target_, aside.c_str(), RENAME_NOREPLACE);
-    if (err == 0) displaced = std::move(aside);
-  }
-  if (err == ENOENT) err = 0; // nothing stood there
-  if (err == 0 && displaced != path_) err = renamed(path_.c_str(), target_, RENAME_NOREPLACE);
-  if (err != 0 && !displaced.empty() && displaced != path_) // the file moved aside goes back
-    (void)renamed(std::exchange(displaced, "").c_str(), target_, RENAME_NOREPLACE);
+  if (err == EINVAL || err == ENOSYS || err == ENOENT) err = move_in(path_.c_str(), target_, displaced);
   if (err == 0) {
     armed = 0; // a stop from now on removes nothing: the name is gone, or another file's
     path_.clear();

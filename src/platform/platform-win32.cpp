@@ -267,13 +267,8 @@ NewFile::Failure NewFile::seal(const NameFacts &) {
 /// Windows has no exchange: what stands at the target is moved aside first, and
 /// the file then takes a free place, never replacing what came there meanwhile.
 NewFile::Failure NewFile::swap_in(std::string &displaced) {
-  displaced = new_file_name(target_);
-  int err = move_file(target_, displaced.c_str(), false);
-  if (err != 0) displaced.clear();
-  if (is_missing(err)) err = 0; // nothing stood there
-  if (err == 0) err = move_file(path_.c_str(), target_, false);
-  if (err != 0 && !displaced.empty()) (void)move_file(std::exchange(displaced, "").c_str(), target_, false);
-  if (err != 0) return {Step::replace, err, {}, held_open(err)};
+  if (const int err = move_in(path_.c_str(), target_, displaced); err != 0)
+    return {Step::replace, err, {}, held_open(err)};
   disarm(); // a stop from now on removes nothing: the name is gone
   path_.clear();
   return {};

@@ -117,6 +117,20 @@ private:
 /// "exists" rather than replace a file at `to`, where the file system can tell.
 /// Returns 0 or the error code.
 int move_file(const char *from, const char *to, bool replacing);
+/// Whether `err` says that a file or a folder on its path does not exist.
+bool is_missing(int err);
+/// Where a file system has no exchange: moves what stands at `target` to a name
+/// of the run's own, set in `displaced` (empty where nothing stood there), then
+/// `from` to the free target; on a failure, puts the first back. Returns 0 or the error code.
+inline int move_in(const char *from, const char *target, std::string &displaced) {
+  displaced = new_file_name(target);
+  int err = move_file(target, displaced.c_str(), false);
+  if (err != 0) displaced.clear();
+  if (is_missing(err)) err = 0; // nothing stood there
+  if (err == 0) err = move_file(from, target, false);
+  if (err != 0 && !displaced.empty()) (void)move_file(std::exchange(displaced, "").c_str(), target, false);
+  return err;
+}
 /// Removes the file at `path`. Returns 0 or the error code; a missing file is 0.
 int remove_file(const char *path);
 /// Makes the renames in the working folder last through a loss of power. Returns 0 or the error code.
@@ -168,8 +182,6 @@ bool is_terminal(int fd);
 
 std::string describe_error(int err);
 int error_code_of(const std::error_code &failed);
-/// Whether `err` says that a file or a folder on its path does not exist.
-bool is_missing(int err);
 /// Whether `err` lies with the system (too many open files, no memory, a failing
 /// disk) rather than with a file: missing, forbidden, held or of the wrong kind.
 bool lies_with_the_system(int err);
