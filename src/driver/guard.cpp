@@ -100,13 +100,14 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, cons
 /// could see: both go back as they were. Else what was set aside may go.
 static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   for (std::size_t i = 0; i < kInputs; ++i) {
-    if (look_at(before[i]) != before[i].look) {
-      fixed.put_back();
-      throw Fatal(message::shown(before[i].name) + " changed as " + message::shown(kFixed) +
-                  " was moved aside, so it reaches " + message::shown(kFixed) + " or " +
-                  message::shown(kBackup) +
-                  " by a route that cannot be seen; both were put back as they were");
-    }
+    const Look now = platform::look(before[i].name);
+    if (now == before[i].look) continue;
+    fixed.put_back(); // a look that failed cannot tell: the run knows no more than when it changed
+    if (now.err != 0) throw Fatal(message::cannot("look at", before[i].name, Cause::system(now.err)));
+    throw Fatal(
+        message::shown(before[i].name) +
+        " changed as ai_fixed.obj was moved aside, so it reaches "
+        "ai_fixed.obj or ai_fixed.obj.bak by a route that cannot be seen; both were put back as they were");
   }
   fixed.settle();
 }

@@ -33,16 +33,21 @@ static std::string cannot_create(int err) {
          Cause::system(err).text();
 }
 
-/// Whether the file at `name` holds nothing to keep. One that cannot be looked at is kept.
-static bool holds_nothing(const std::string &name) {
+/// What a replacement displaced, judged where it went: nothing to keep (an empty
+/// file, or none), bytes to keep, or a file that cannot be looked at.
+enum class Displaced { nothing, bytes, unknown };
+static Displaced judged(const std::string &name) {
   const NameFacts facts = platform::examine_name(name.c_str());
-  return facts.kind == NameFacts::Kind::regular && facts.size == 0;
+  if (name.empty() || (facts.kind == NameFacts::Kind::regular && facts.size == 0)) return Displaced::nothing;
+  if (facts.kind != NameFacts::Kind::missing) return Displaced::bytes;
+  return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
 }
 
 void OutputFile::empty_target(const NameFacts &old) {
   start();
   swap_in(old);
-  if (!displaced_.empty() && !holds_nothing(displaced_)) keep_displaced();
+  // One that cannot be looked at is kept too: the older backup is only set aside.
+  if (judged(displaced_) != Displaced::nothing) keep_displaced();
 }
 
 /// The displaced file becomes the backup; the older backup is set aside, not overwritten, as it may
@@ -105,7 +110,13 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::commit(const NameFacts &now) {
   swap_in(now);
-  if (!displaced_.empty() && !holds_nothing(displaced_)) {
+  const Displaced found = judged(displaced_);
+  if (found == Displaced::unknown) { // it may be the run's own empty file, and may not replace the backup
+    message::print_warning(warnings_, "cannot look at what " + message::shown(target_) +
+                                          " held at the end; it is kept as " + message::shown(displaced_));
+    displaced_.clear();
+  }
+  if (found == Displaced::bytes) {
     if (const int err = platform::move_file(displaced_.c_str(), backup_, true); err != 0) {
       throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) + "; it holds what " +
                   "another program wrote to " + message::shown(target_) + " during the run");

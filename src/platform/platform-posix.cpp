@@ -114,7 +114,7 @@ struct ProcName {
 };
 
 /// The error of a look that just failed: only a path that leads nowhere is "nothing there".
-int failed_look() { return errno == ENOENT || errno == ENOTDIR ? 0 : errno; }
+int failed_look() { return is_missing(errno) ? 0 : errno; }
 
 /// What the file system holds of `path`, or of `fd` when `path` is empty.
 Look look_at(int fd, const char *path, int flags) {
@@ -450,7 +450,7 @@ int close_descriptor(int fd) { return close(fd) == 0 ? 0 : errno; }
 bool is_terminal(int fd) { return isatty(fd) == 1; }
 std::string describe_error(int err) { return std::strerror(err); }
 int error_code_of(const std::error_code &failed) { return failed.value(); }
-bool is_missing(int err) { return err == ENOENT; }
+bool is_missing(int err) { return err == ENOENT || err == ENOTDIR; } // a file where a folder should be
 
 bool lies_with_the_system(int err) {
   for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG})
