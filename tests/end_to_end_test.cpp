@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"OneLineUnended", "X5", "1\n1\n", crlf({"X5"}), screen_after(0), "", ""},
         RunCase{"OneLineEnded", "X5\r\n", "1\n1\n", crlf({"X5", ""}), screen_after(1), "", ""},
         RunCase{"Empty", "", "1\n1\n", crlf({""}), screen_after(0), "", ""},
+        // The first line is copied to the byte, a byte-order mark and all.
+        RunCase{"FirstLineKeptToTheByte", "\xEF\xBB\xBFL5 x\r\nL1", "10 5", crlf({"\xEF\xBB\xBFL5 x", "L11"}),
+                screen_after(1), "", ""},
         // Copied as it stands all the same where a rule would change it, and named.
         RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1), "",
                 "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a label "

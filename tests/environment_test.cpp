@@ -222,6 +222,19 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &d, const testing::ToolRun &) {
                                         EXPECT_FALSE(fs::exists(d.path() / "vars/handler.txt"));
                                       }},
+                      // Answers typed at a terminal, the output and errors sent to files: no prompt in the
+                      // errors.
+                      EnvironmentCase{"PromptsAtATerminalStayOutOfAFileOfErrors", crlf({"H", "L1"}),
+                                      [](const ScratchDir &, Shell &s) {
+                                        s.program = "timeout 20 script -qec \"'" TARVELLO_EXE
+                                                    "' >out.txt 2>err.txt\" /dev/null";
+                                      },
+                                      0, "", crlf({"H", "L11", ""}),
+                                      [](const ScratchDir &d, const testing::ToolRun &) {
+                                        EXPECT_EQ(d.read("err.txt"), "");
+                                        EXPECT_NE(d.read("out.txt").find("(Sxx): line 1 done"),
+                                                  std::string::npos);
+                                      }},
                       // Another run holds the folder: this one ends before it looks at anything.
                       EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n",
                                       [](const ScratchDir &d, Shell &s) {
@@ -761,7 +774,7 @@ struct RouteCase {
   std::function<void(const ScratchDir &, const std::string &route, Shell &)> setup;
   int status;
   std::string err;
-  std::string backup = ""; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
+  std::string backup; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
 };
 
 class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
@@ -949,20 +962,38 @@ TEST(PosixRoot, SecurityAttributeIsNotCarried) {
 
 // A group that the owner is not in and whose members the file shuts out
 // (0604): another group in its place would let them read it.
-TEST(PosixRoot, AGroupThatCannotBeKeptIsRefused) {
+struct UserCase {
+  const char *name;
+  const char *setup; ///< as root, in the folder that user 65534 owns
+  const char *err;
+};
+
+class PosixOrdinaryUser : public ::testing::TestWithParam<UserCase> {};
+
+TEST_P(PosixOrdinaryUser, IsRefusedWhatItMayNotReplace) {
   if (needs_root() != nullptr) {
     GTEST_SKIP() << needs_root() << "run the tool as another user";
   }
   const ScratchDir dir;
   over_old(dir);
   Shell shell;
-  shell.setup = "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj && ";
+  shell.setup = std::string("chown -R 65534:65534 . && ") + GetParam().setup + " && ";
   shell.wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
   const auto run = run_tool(dir, "10 5\n", shell);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n");
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, PosixOrdinaryUser,
+    ::testing::Values(UserCase{"AGroupThatCannotBeKept",
+                               "chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
+                               "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},
+                      // In the user's own folder, where the rename alone would go through.
+                      UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
+                               "tarvello: cannot replace ai_fixed.obj: Permission denied\n"}),
+    [](const auto &info) { return info.param.name; });
 
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
 TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {

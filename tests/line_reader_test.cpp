@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"NulIsAnOrdinaryByte",
                                  std::string("x\0y\r\n", 5),
                                  {{std::string("x\0y", 3), false}, {"", true}}},
-                      ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}}),
+                      ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}},
+                      ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}}),
     [](const auto &info) { return info.param.name; });
 
 struct TooLongCase {
@@ -84,11 +85,13 @@ TEST_P(TooLong, NamesTheFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TooLong,
-    ::testing::Values(TooLongCase{"Ended", "ok\r\n" + k999 + "y\r\n", ":2: line longer than 999 characters"},
-                      TooLongCase{"Unended", k999 + "y", ":1: line longer than 999 characters"},
-                      TooLongCase{"CarriageReturnAtEndCounts", k999 + "\r",
-                                  ":1: line longer than 999 characters"},
-                      TooLongCase{"Huge", std::string(200000, 'z'), ":1: line longer than 999 characters"}),
+    ::testing::Values(
+        TooLongCase{"Ended", "ok\r\n" + k999 + "y\r\n", ":2: line longer than 999 characters"},
+        TooLongCase{"Unended", k999 + "y", ":1: line longer than 999 characters"},
+        TooLongCase{"CarriageReturnAtEndCounts", k999 + "\r", ":1: line longer than 999 characters"},
+        TooLongCase{"BareLineFeed", k999 + "y\n", ":1: line longer than 999 characters"},
+        TooLongCase{"CarriageReturnBeforeItsEnd", k999 + "\r\r\n", ":1: line longer than 999 characters"},
+        TooLongCase{"Huge", std::string(200000, 'z'), ":1: line longer than 999 characters"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(LineReader, ReadsLinesAcrossBlockBoundaries) {

@@ -15,15 +15,31 @@ struct NumberCase {
   std::optional<std::int32_t> expected;
 };
 
+/// The number `text` holds, read with digits after it that are not its own.
+std::optional<std::int32_t> read(const std::string &text) {
+  const std::string padded = text + "99999999";
+  return read_number(byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, text.size())))
+      .value;
+}
+
 class ReadNumber : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ReadNumber, ReadsLikeAtoiAndRefusesOverflow) {
-  const NumberCase &c = GetParam();
-  const std::string padded = c.text + "99999999"; // digits past the text are not its own
-  EXPECT_EQ(read_number(byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, c.text.size())))
-                .value,
-            c.expected)
-      << "text: '" << c.text << "'";
+  EXPECT_EQ(read(GetParam().text), GetParam().expected) << "text: '" << GetParam().text << "'";
+}
+
+// Each width from one digit to past what 64 bits hold, against the plainest reading.
+TEST(ReadNumber, EveryWidth) {
+  for (std::size_t width = 1; width <= 22; ++width) {
+    for (const char lead : {'1', '9'}) {
+      const std::string text = lead + std::string(width - 1, lead == '1' ? '0' : '9');
+      const bool fits = width < 10 || (width == 10 && text <= "2147483647");
+      const auto value = fits ? std::optional(static_cast<std::int32_t>(std::stoll(text))) : std::nullopt;
+      EXPECT_EQ(read(text), value) << text;
+      EXPECT_EQ(read("-" + text), fits ? std::optional(-*value) : std::nullopt) << "-" << text;
+    }
+  }
+  EXPECT_EQ(read("18446744073709551617"), std::nullopt); // 1 once wrapped in 64 bits
 }
 
 INSTANTIATE_TEST_SUITE_P(

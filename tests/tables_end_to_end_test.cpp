@@ -289,5 +289,25 @@ TEST(TableRun, TableLineTooLongStopsTheRunWithoutAReport) {
   EXPECT_EQ(dir.read("ai_fixed.obj"), ""); // a run that fails leaves nothing that looks finished
 }
 
+// Names missed more than once, and past the names the report keeps: every line counted once.
+TEST(TableRun, MissesPastTheKeptNamesAreCounted) {
+  const ScratchDir dir;
+  std::string listing = "H\r\n";
+  for (int round = 0; round < 2; ++round) {
+    for (int name = 0; name < 1002; ++name) {
+      listing += "\tfunc_call\t0x0001\tName" + std::to_string(name) + "\r\n";
+    }
+  }
+  dir.write("ai.obj", listing);
+  write_tables(dir);
+  const auto run = run_tool(dir, "10 5\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("2004 reference lines found no match and were kept: ai.obj:2, "), std::string::npos);
+  EXPECT_NE(run.err.find(": \"\\tName0\" 2 times: ai.obj:2, ai.obj:1004\n"), std::string::npos);
+  const std::string last =
+      "tarvello: warning: vars/function.txt: 1984 more reference lines missed other names\n";
+  EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), last.size())), last);
+}
+
 } // namespace
 } // namespace tarvello
