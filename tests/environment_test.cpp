@@ -774,7 +774,7 @@ struct RouteCase {
   std::function<void(const ScratchDir &, const std::string &route, Shell &)> setup;
   int status;
   std::string err;
-  std::string backup; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
+  std::string backup{}; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
 };
 
 class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
