@@ -277,6 +277,21 @@ TEST(Backup, KeepsTheLastResult) {
   }
 }
 
+// A second run while the first waits at its prompt: it ends at once, and changes nothing.
+TEST(Console, ASecondRunInTheFolderEndsAtOnce) {
+  const ScratchDir dir;
+  listing(dir, "H\r\nL1\r\n");
+  Shell shell; // the first waits for answers from a FIFO held open, and has emptied ai_fixed.obj
+  shell.setup = "mkfifo answers && { " + testing::tool_command() +
+                " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s ai_fixed.obj ] || "
+                "[ $i -gt 999999 ]; do i=$((i+1)); done && ";
+  const auto run = run_tool(dir, "10 5\n", shell);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            testing::in_folder("tarvello: another run is working in <folder>; let it end first\n", dir));
+  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old output\r\n");
+}
+
 /// Windows starts the tool with no standard input handle at all, through a
 /// launcher; elsewhere standard input is closed, the same case.
 TEST(Console, NoStandardInputReadsAsEnded) {

@@ -100,21 +100,24 @@ void ScratchDir::write_tables(const std::string &function, const std::string &ha
   write("vars/fetch_id.txt", fetch_id);
 }
 
+std::string tool_command() {
+  // TARVELLO_EXE and TARVELLO_EXE_WRAPPER test another build, such as tarvello.exe under wine.
+  const char *exe = std::getenv("TARVELLO_EXE");
+  const char *wrapper = std::getenv("TARVELLO_EXE_WRAPPER");
+  return (wrapper != nullptr ? std::string(wrapper) + " " : "") + quoted(exe != nullptr ? exe : TARVELLO_EXE);
+}
+
 ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell &shell) {
   // The console files live beside the dir, so the tool's folder holds only its own files.
   const fs::path console = dir.path().string() + ".console";
   fs::create_directories(console);
   std::ofstream(console / "stdin", std::ios::binary) << answers;
-  // TARVELLO_EXE and TARVELLO_EXE_WRAPPER test another build, such as tarvello.exe under wine.
-  const char *exe = std::getenv("TARVELLO_EXE");
-  const char *wrapper = std::getenv("TARVELLO_EXE_WRAPPER");
   const std::string out = quoted(console / "stdout");
   const bool piped = shell.output.rfind('|', 0) == 0;
   const std::string command =
       "cd " + quoted(dir.path()) + " && { " + shell.setup + " " + shell.wrapper + " " +
-      (wrapper != nullptr ? std::string(wrapper) + " " : "") +
-      (shell.program.empty() ? quoted(exe != nullptr ? exe : TARVELLO_EXE) : shell.program) + " " +
-      shell.args + " " + (shell.input.empty() ? "<" + quoted(console / "stdin") : shell.input) + " " +
+      (shell.program.empty() ? tool_command() : shell.program) + " " + shell.args + " " +
+      (shell.input.empty() ? "<" + quoted(console / "stdin") : shell.input) + " " +
       (shell.error.empty() ? "2>" + quoted(console / "stderr") : shell.error) + " " +
       (shell.output.empty() ? ">" + out
        : piped              ? ""
@@ -124,12 +127,11 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   ToolRun run;
   run.status = exit_status(console / "status");
   run.out = read_file(console / "stdout");
-  if (wrapper != nullptr) {
+  if (windows_build()) {
     run.out = without_console_line_breaks(run.out);
   }
   run.raw_err = read_file(console / "stderr");
-  run.err =
-      wrapper != nullptr ? with_posix_table_paths(without_console_line_breaks(run.raw_err)) : run.raw_err;
+  run.err = windows_build() ? with_posix_table_paths(without_console_line_breaks(run.raw_err)) : run.raw_err;
   std::error_code ignored;
   fs::remove_all(console, ignored);
   return run;

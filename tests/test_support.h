@@ -78,6 +78,9 @@ struct Shell {
   std::string program; ///< a program that starts the tool instead of the tool itself
 };
 
+/// The command that starts the tested build, as a shell reads it.
+std::string tool_command();
+
 /// Runs the built tool in `dir` with `answers` on its standard input.
 ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell &shell = {});
 
