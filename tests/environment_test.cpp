@@ -655,6 +655,17 @@ INSTANTIATE_TEST_SUITE_P(
                                       1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
                                       "old"},
                       // The old result, exchanged for the empty file, could not become the backup: it
+                      // The result could not take the empty file's place: the error says where the last one
+                      // is.
+                      EnvironmentCase{
+                          "FailedCommitSaysWhereTheLastResultIs", crlf({"H", "L1"}),
+                          [](const ScratchDir &d, Shell &s) {
+                            failing_over_old(d, s, "renameat2:error=EIO:when=4");
+                          },
+                          1,
+                          "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
+                          "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                          "", old_kept},
                       // goes back.
                       EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
                                       [](const ScratchDir &d, Shell &s) {
@@ -968,9 +979,9 @@ struct UserCase {
   const char *err;
 };
 
-class PosixOrdinaryUser : public ::testing::TestWithParam<UserCase> {};
+class OrdinaryUser : public ::testing::TestWithParam<UserCase> {};
 
-TEST_P(PosixOrdinaryUser, IsRefusedWhatItMayNotReplace) {
+TEST_P(OrdinaryUser, IsRefusedWhatItMayNotReplace) {
   if (needs_root() != nullptr) {
     GTEST_SKIP() << needs_root() << "run the tool as another user";
   }
@@ -986,7 +997,7 @@ TEST_P(PosixOrdinaryUser, IsRefusedWhatItMayNotReplace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Root, PosixOrdinaryUser,
+    PosixRoot, OrdinaryUser,
     ::testing::Values(UserCase{"AGroupThatCannotBeKept",
                                "chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
                                "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},

@@ -100,11 +100,15 @@ void ScratchDir::write_tables(const std::string &function, const std::string &ha
   write("vars/fetch_id.txt", fetch_id);
 }
 
-std::string tool_command() {
-  // TARVELLO_EXE and TARVELLO_EXE_WRAPPER test another build, such as tarvello.exe under wine.
-  const char *exe = std::getenv("TARVELLO_EXE");
+/// `program` as the tested build's programs start: under TARVELLO_EXE_WRAPPER, such as wine, where it is set.
+static std::string wrapped(const std::string &program) {
   const char *wrapper = std::getenv("TARVELLO_EXE_WRAPPER");
-  return (wrapper != nullptr ? std::string(wrapper) + " " : "") + quoted(exe != nullptr ? exe : TARVELLO_EXE);
+  return (wrapper != nullptr ? std::string(wrapper) + " " : "") + program;
+}
+
+std::string tool_command() {
+  const char *exe = std::getenv("TARVELLO_EXE"); // another build, such as tarvello.exe
+  return wrapped(quoted(exe != nullptr ? exe : TARVELLO_EXE));
 }
 
 ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell &shell) {
@@ -116,7 +120,7 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   const bool piped = shell.output.rfind('|', 0) == 0;
   const std::string command =
       "cd " + quoted(dir.path()) + " && { " + shell.setup + " " + shell.wrapper + " " +
-      (shell.program.empty() ? tool_command() : shell.program) + " " + shell.args + " " +
+      (shell.program.empty() ? tool_command() : wrapped(shell.program)) + " " + shell.args + " " +
       (shell.input.empty() ? "<" + quoted(console / "stdin") : shell.input) + " " +
       (shell.error.empty() ? "2>" + quoted(console / "stderr") : shell.error) + " " +
       (shell.output.empty() ? ">" + out

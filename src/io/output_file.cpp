@@ -65,18 +65,15 @@ void OutputFile::keep_displaced() {
     put_back();
     fail("move aside", target_, err);
   }
-  backed_up_ = true;
-  displaced_.clear();
+  displaced_ = backup_;
 }
 
 void OutputFile::put_back() {
-  const std::string old = backed_up_ ? std::string(backup_) : displaced_;
-  const int err = !old.empty()               ? platform::move_file(old.c_str(), target_, true)
+  const int err = !displaced_.empty()        ? platform::move_file(displaced_.c_str(), target_, true)
                   : stage_ == Stage::emptied ? platform::remove_file(target_) // nothing stood there
                                              : 0;
   if (err != 0) fail("put back", target_, err);
   stage_ = Stage::untouched;
-  backed_up_ = false;
   displaced_.clear();
   if (aside_.empty()) return;
   if (const int lost = platform::move_file(aside_.c_str(), backup_, false); lost != 0) {
@@ -88,7 +85,7 @@ void OutputFile::put_back() {
 
 void OutputFile::settle() {
   remove_left(aside_);
-  remove_left(displaced_);
+  if (displaced_ != backup_) remove_left(displaced_); // the empty file that stood there
   sync();
 }
 
@@ -133,7 +130,9 @@ void OutputFile::commit(const NameFacts &now) {
 
 void OutputFile::swap_in(const NameFacts &from) {
   check(file_.seal(from));
-  check(file_.swap_in(displaced_));
+  std::string displaced; // set only once it went through: a failure keeps the account as it was
+  check(file_.swap_in(displaced));
+  displaced_ = std::move(displaced);
   stage_ = stage_ == Stage::untouched ? Stage::emptied : Stage::replaced;
 }
 
@@ -159,7 +158,8 @@ void OutputFile::fail(std::string_view verb, const char *name, int err, bool hel
 }
 
 std::string OutputFile::whereabouts() const {
-  const std::string kept = backed_up_ ? "; the last result is kept in " + message::shown(backup_) : "";
+  const std::string kept =
+      !displaced_.empty() ? "; the last result is kept in " + message::shown(displaced_) : "";
   switch (stage_) {
   case Stage::untouched:
   case Stage::synced: return "";

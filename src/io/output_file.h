@@ -60,9 +60,9 @@ private:
   std::ostream &warnings_;
   platform::NewFile file_;
   Stage stage_ = Stage::untouched;
-  bool backed_up_ = false; ///< whether the target's last bytes stand at the backup name
-  std::string displaced_;  ///< where what the new file displaced went, while it is there
-  std::string aside_;      ///< where the older backup is set aside, while it is there
+  std::string
+      displaced_;     ///< where what the new file displaced is now: a name of the run's own, or the backup
+  std::string aside_; ///< where the older backup is set aside, while it is there
 };
 
 } // namespace tarvello
