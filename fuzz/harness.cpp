@@ -224,8 +224,14 @@ void check_against_plain(const tarvello::plain::Inputs &inputs, int status, cons
   const std::string warning = "tarvello: warning: ";
   for (std::size_t t = 0; t < 4; ++t) {
     const std::string start = warning + kTables[t] + ": ";
-    require_same(reported(err, start, {" found no match and ", " as the table cannot be read"}),
-                 plain.misses[t], "each table's misses are the plain model's");
+    // Misses of several names are counted in their first warning and named in one warning each.
+    const Reported misses = reported(err, start, {" found no match and ", " as the table cannot be read"});
+    require(misses.count == static_cast<std::int64_t>(plain.misses[t].size()) &&
+                std::all_of(misses.lines.begin(), misses.lines.end(),
+                            [&](std::int64_t line) {
+                              return std::count(plain.misses[t].begin(), plain.misses[t].end(), line) == 1;
+                            }),
+            "each table's misses are the plain model's");
     require_same(reported(err, start, {" on the last line, "}), plain.unended_misses[t],
                  "each table's misses on its unended last line are the plain model's");
     require_same(reported(err, start, {" matched only the start of a longer name"}), plain.partial_names[t],

@@ -321,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                             const std::string screen = d.read("screen.txt");
                             EXPECT_EQ(screen.substr(screen.find("line 2")),
                                       "line 2 done \ntarvello: warning: vars/function.txt: 1 "
-                                      "reference line found no match and was kept: ai.obj:2\n"
-                                      "tarvello: warning: vars/function.txt: \"ne\" 1 time: ai.obj:2\n");
+                                      "reference line found no match and was kept: \"ne\" at ai.obj:2\n");
                           }},
                       // All but the set-user-ID bit, which would pass a superuser's rights on.
                       EnvironmentCase{"ModeIsCarriedOver", "H\r\n",

@@ -57,7 +57,7 @@ TEST(TableRun, MissesPastTheKeysNamedAreSummed) {
   write_tables(dir);
   const std::string err = run_tool(dir, "10 5\n").err;
   EXPECT_EQ(err.substr(err.rfind("tarvello:")),
-            report("function.txt", "2 more reference lines missed other names"));
+            report("function.txt", "2 reference lines for 2 other names"));
 }
 
 TEST_P(TableRun, FixesReferencesWithLabels10AndStrings5) {
@@ -80,65 +80,83 @@ INSTANTIATE_TEST_SUITE_P(
                      crlf({"H", kCallFixed, kHandlerFixed, kAlarm, "\tpush_int\t21", kGuard,
                            "\tpush_int\t118", "L11", ""}),
                      6, ""},
-        TableRunCase{"MissesKeepEveryLine",
-                     crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
-                           "\tfetch_i\t// cat_id", "S1.x"}),
-                     crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
-                           "\tfetch_i\t// cat_id", "S1.x", ""}),
-                     5,
-                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                         report("function.txt", "\"\\tWander\" 1 time: ai.obj:2") +
-                         report("handler.txt", "1 reference line found no match and was kept: ai.obj:3") +
-                         report("handler.txt", "\"OnClose\" 1 time: ai.obj:3") +
-                         report("push_event.txt", "1 reference line found no match and was kept: ai.obj:4") +
-                         report("push_event.txt", "\"\\tpush_event\\t// OnNoise\" 1 time: ai.obj:4") +
-                         report("fetch_id.txt", "1 reference line found no match and was kept: ai.obj:6") +
-                         report("fetch_id.txt", "\"\\tfetch_i\\t// cat_id\" 1 time: ai.obj:6")},
         TableRunCase{
-            "MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
-            listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
-            report("function.txt", "12 reference lines found no match and were kept: ai.obj:2, "
-                                   "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
-                                   "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more") +
-                report("function.txt", "\"\\tWander\" 12 times: ai.obj:2, ai.obj:3, ai.obj:4, and 9 more")},
+            "MissesKeepEveryLine",
+            crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
+                  "\tfetch_i\t// cat_id", "S1.x"}),
+            crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
+                  "\tfetch_i\t// cat_id", "S1.x", ""}),
+            5,
+            report("function.txt",
+                   "1 reference line found no match and was kept: \"\\tWander\" at ai.obj:2") +
+                report("handler.txt",
+                       "1 reference line found no match and was kept: \"OnClose\" at ai.obj:3") +
+                report("push_event.txt", "1 reference line found no match and was kept: \"\\tpush_event\\t// "
+                                         "OnNoise\" at ai.obj:4") +
+                report(
+                    "fetch_id.txt",
+                    "1 reference line found no match and was kept: \"\\tfetch_i\\t// cat_id\" at ai.obj:6")},
+        TableRunCase{"MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
+                     listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
+                     report("function.txt",
+                            "12 reference lines found no match and were kept: \"\\tWander\" at ai.obj:2, "
+                            "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
+                            "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more")},
         // Misses by the key they looked for, most lines first; one that only white space kept apart is named
         // so.
-        TableRunCase{"MissesAreNamedByKey",
-                     crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
-                           "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud "}),
-                     crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
-                           "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud ", ""}),
-                     5,
-                     report("function.txt", "4 reference lines found no match and were kept: ai.obj:2, "
-                                            "ai.obj:3, ai.obj:4, ai.obj:5") +
-                         report("function.txt",
-                                "\" Sleep\" 2 times: ai.obj:3, ai.obj:4; vars/function.txt:1 holds "
-                                "it with other white space") +
-                         report("function.txt", "\"\\tWander\" 1 time: ai.obj:2") +
-                         report("function.txt", "\"\\tRingBellLoud \" 1 time: ai.obj:5; vars/function.txt:3 "
-                                                "holds it with other white space")},
+        TableRunCase{
+            "MissesAreNamedByKey",
+            crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
+                  "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud "}),
+            crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
+                  "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud ", ""}),
+            5,
+            report("function.txt", "4 reference lines found no match and were kept, for 3 names") +
+                report(
+                    "function.txt",
+                    "\" Sleep\" at ai.obj:3, ai.obj:4; vars/function.txt:1 holds it with other white space") +
+                report("function.txt", "\"\\tWander\" at ai.obj:2") +
+                report("function.txt", "\"\\tRingBellLoud \" at ai.obj:5; vars/function.txt:3 "
+                                       "holds it with other white space")},
+        // The white-space hint only where mending the white space makes a match where lookups look; a
+        // backslash shown doubled, apart from a tab.
+        TableRunCase{
+            "WhiteSpaceHintOnlyWhereItWouldMatch",
+            crlf({"H", "\tfunc_call\t0x0001  Sleep  ", "\tfunc_call\t0x0001 func_call",
+                  "\tfunc_call\t0x0001\tA\\tB"}),
+            crlf({"H", "\tfunc_call\t0x0001  Sleep  ", "\tfunc_call\t0x0001 func_call",
+                  "\tfunc_call\t0x0001\tA\\tB", ""}),
+            4,
+            report("function.txt", "3 reference lines found no match and were kept, for 3 names") +
+                report("function.txt",
+                       "\"  Sleep  \" at ai.obj:2; vars/function.txt:1 holds it with other white space") +
+                report("function.txt", "\" func_call\" at ai.obj:3") +
+                report("function.txt", "\"\\tA\\\\tB\" at ai.obj:4")},
         TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}), crlf({"H", kAlarm, "\tpush_int\t21"}), 1,
                      ""},
         TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard, crlf({"H", kGuard, "\tpush_int\t118"}), 1,
                      ""},
-        TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), crlf({"H", kNoise, ""}), 1,
-                     report("push_event.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                         report("push_event.txt", "\"\\tpush_event\\t// OnNoise\" 1 time: ai.obj:2")},
+        TableRunCase{
+            "MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), crlf({"H", kNoise, ""}), 1,
+            report(
+                "push_event.txt",
+                "1 reference line found no match and was kept: \"\\tpush_event\\t// OnNoise\" at ai.obj:2")},
         TableRunCase{"MatchOnTheTablesLastLine", crlf({"H", kLast, "L1", "L2"}),
                      crlf({"H", kLast, "", "L12", ""}), 3, ""},
-        TableRunCase{"FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}),
-                     crlf({"H", kCall + "\tjump L1", ""}), 2,
-                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                         report("function.txt", "\"\\tOpenGate\\tjump L1\" 1 time: ai.obj:2")},
+        TableRunCase{
+            "FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}), crlf({"H", kCall + "\tjump L1", ""}),
+            2,
+            report("function.txt",
+                   "1 reference line found no match and was kept: \"\\tOpenGate\\tjump L1\" at ai.obj:2")},
         TableRunCase{"HandlerBeforeLabelEntry", crlf({"H", "Lhandler 0x03OnOpen"}),
                      crlf({"H", kHandlerFixed, ""}), 2,
                      "tarvello: warning: 1 line that begins with L or S was taken by \"handler \" and not "
                      "renumbered as an entry: ai.obj:2\n"},
         TableRunCase{"FetchIdIsNoTrigger", crlf({"H", "\tfetch_id\t// guard_id", "L1"}),
                      crlf({"H", "\tfetch_id\t// guard_id", "L11", ""}), 3, ""},
-        TableRunCase{"EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}), 2,
-                     report("function.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                         report("function.txt", "\"\" 1 time: ai.obj:2")},
+        TableRunCase{
+            "EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}), 2,
+            report("function.txt", "1 reference line found no match and was kept: \"\" at ai.obj:2")},
         TableRunCase{"EntriesTakenByEarlierRules", listing_of(12, "S0.Press jump Left"),
                      listing_of(12, "S0.Press jump L10") + "\r\n", 13,
                      "tarvello: warning: 12 lines that begin with L or S were taken by \"jump L\" and not "
@@ -147,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableRunCase{
             "TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
             crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,
-            report("fetch_id.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                report("fetch_id.txt", "\"Lfetch_i\\t// guard\" 1 time: ai.obj:2") +
+            report("fetch_id.txt",
+                   "1 reference line found no match and was kept: \"Lfetch_i\\t// guard\" at ai.obj:2") +
                 "tarvello: warning: 1 line that begins with L or S was taken by \"fetch_i\\t//\" and "
                 "not renumbered as an entry: ai.obj:2\n"},
         // Each line names the first text of its rule, and three texts are still few enough to name.
@@ -240,8 +258,8 @@ TEST(TableRun, TableOfOnlyAByteOrderMarkIsEmpty) {
   write_tables(dir);
   dir.write("vars/handler.txt", "\xEF\xBB\xBF");
   const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.err, report("handler.txt", "1 reference line found no match and was kept: ai.obj:2") +
-                         report("handler.txt", "\"OnOpen\" 1 time: ai.obj:2"));
+  EXPECT_EQ(run.err,
+            report("handler.txt", "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"));
 }
 
 TEST(TableRun, ReadsTablesAsTheirEditorsSaveThem) {
@@ -302,10 +320,11 @@ TEST(TableRun, MissesPastTheKeptNamesAreCounted) {
   write_tables(dir);
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("2004 reference lines found no match and were kept: ai.obj:2, "), std::string::npos);
-  EXPECT_NE(run.err.find(": \"\\tName0\" 2 times: ai.obj:2, ai.obj:1004\n"), std::string::npos);
+  EXPECT_NE(run.err.find("2004 reference lines found no match and were kept, for more than 1000 names\n"),
+            std::string::npos);
+  EXPECT_NE(run.err.find(": \"\\tName0\" at ai.obj:2, ai.obj:1004\n"), std::string::npos);
   const std::string last =
-      "tarvello: warning: vars/function.txt: 1984 more reference lines missed other names\n";
+      "tarvello: warning: vars/function.txt: 1984 reference lines for more than 990 other names\n";
   EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), last.size())), last);
 }
 

@@ -13,12 +13,13 @@
 
 namespace tarvello {
 
-/// A key or a rule text as quoted text shows it, its tabs as \t.
+/// A key or a rule text as quoted text shows it: a tab as \t, so a backslash as \\.
 static std::string quoted_key(std::string_view key) {
   std::string text = "\"";
-  for (std::size_t at = 0, tab = 0; at <= key.size(); at = tab + 1) {
-    tab = std::min(key.find('\t', at), key.size());
-    text += message::printable(key.substr(at, tab - at)) + (tab < key.size() ? "\\t" : "");
+  for (std::size_t at = 0, next = 0; at <= key.size(); at = next + 1) {
+    next = std::min(key.find_first_of("\t\\", at), key.size());
+    text += message::printable(key.substr(at, next - at));
+    if (next < key.size()) text += key[next] == '\t' ? "\\t" : "\\\\";
   }
   return text + "\"";
 }
@@ -40,24 +41,27 @@ static std::string texts_named(unsigned bits) {
 }
 
 /// "COUNT ONE" or "COUNT MANY", as the count asks.
+static std::string counted(std::int64_t count, const char *one, const char *many) {
+  return std::to_string(count) + (count == 1 ? one : many);
+}
 static std::string counted(const LineTally &lines, const char *one, const char *many) {
-  return std::to_string(lines.count) + (lines.count == 1 ? one : many);
+  return counted(lines.count, one, many);
 }
 
-/// ": path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
-static std::string positions(const LineTally &lines, std::string_view listing,
-                             std::size_t named = LineTally::kShown) {
+/// "path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
+static std::string listed(const LineTally &lines, std::string_view listing,
+                          std::size_t named = LineTally::kShown) {
   std::string text;
   const std::size_t shown = std::min({static_cast<std::size_t>(lines.count), LineTally::kShown, named});
   for (std::size_t i = 0; i < shown; ++i)
-    text += (i == 0 ? ": " : ", ") + message::position(listing, lines.first[i]);
+    text += (i == 0 ? "" : ", ") + message::position(listing, lines.first[i]);
   const auto more = lines.count - static_cast<std::int64_t>(shown);
   return more > 0 ? text + ", and " + std::to_string(more) + " more" : text;
 }
 
 /// One warning, `text` and the positions of `lines`, when there are any.
 static void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
-  if (lines.count > 0) message::print_warning(err, text + positions(lines, listing));
+  if (lines.count > 0) message::print_warning(err, text + ": " + listed(lines, listing));
 }
 
 /// What each rule that changes a line takes the line for, in the rules' order.
@@ -71,16 +75,13 @@ constexpr std::string_view kKinds[] = {"a reference line",
                                        "a string entry"};
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Rule::near_miss));
 
-/// A table's misses, and why they missed when the table could not be read.
-static std::string misses(const char *table, const TableStatus &status) {
+/// A table's misses when the table could not be read, and why.
+static std::string unread_misses(const char *table, const TableStatus &status) {
   const Cause &unreadable = status.unreadable;
-  const bool one = status.misses.count == 1;
-  return message::shown(table) + ": " + counted(status.misses, " reference line ", " reference lines ") +
-         (!unreadable.failed()
-              ? std::string(one ? "found no match and was kept" : "found no match and were kept")
-              : std::string(one ? "was" : "were") + " kept, as the table cannot be read (" +
-                    unreadable.text() + (unreadable.missing() ? message::extension_hint(table, "; ") : "") +
-                    ")");
+  return message::shown(table) + ": " +
+         counted(status.misses, " reference line was kept", " reference lines were kept") +
+         ", as the table cannot be read (" + unreadable.text() +
+         (unreadable.missing() ? message::extension_hint(table, "; ") : "") + ")";
 }
 
 /// A table's misses whose key stands on its unended last line, which no lookup tries.
@@ -97,50 +98,73 @@ static std::string unended_misses(const char *table, const TableStatus &status) 
 constexpr std::size_t kKeysNamed = 10;
 constexpr std::size_t kLinesNamed = 3;
 
-/// `text` with each run of blanks and tabs as one blank.
-static std::string alike(std::string_view text) {
+/// `text` with each run of blanks and tabs as one blank, and where each of its bytes came from.
+static std::string alike(std::string_view text, std::vector<std::size_t> *from = nullptr) {
   std::string same;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\t';
-    if (!blank || same.empty() || same.back() != ' ') same += blank ? ' ' : c;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool blank = text[at] == ' ' || text[at] == '\t';
+    if (blank && !same.empty() && same.back() == ' ') continue;
+    same += blank ? ' ' : text[at];
+    if (from != nullptr) from->push_back(at);
   }
   return same;
 }
 
-/// Where a line of `table` holds `key` but for its white space (other blanks and tabs,
-/// or the key's trailing blanks), "; TABLE:N holds it with other white space".
-static std::string white_space_hint(const char *table, std::string_view key) {
-  const std::string_view trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
-  const std::string key_alike = alike(key);
+/// Where a line of `table` would match `key` if only its white space were mended (other blanks and tabs,
+/// or blanks and tabs after the key), "; TABLE:N holds it with other white space".
+static std::string white_space_hint(const ReferenceTable &table, std::string_view key) {
+  const std::string wanted = alike(key.substr(0, key.find_last_not_of(" \t") + 1));
   LineReader file;
   try {
-    if (trimmed.empty() || file.open(table, FileKind::table).failed()) return "";
+    if (wanted.empty() || file.open(table.path, FileKind::table).failed()) return "";
     for (std::int64_t number = 1; !file.at_end(); ++number) {
       const std::string_view line = file.read_line();
-      if (line.find(key) == std::string_view::npos &&
-          (alike(line).find(key_alike) != std::string::npos || line.find(trimmed) != std::string_view::npos))
-        return "; " + message::position(table, number) + " holds it with other white space";
+      if (line.find(key, table.search_start) != std::string_view::npos) continue; // a line never tried
+      std::vector<std::size_t> from;
+      const std::string mended = alike(line, &from);
+      // Only where the mended key stands where a lookup looks for it.
+      for (std::size_t at = mended.find(wanted); at != std::string::npos; at = mended.find(wanted, at + 1))
+        if (from[at] >= table.search_start)
+          return "; " + message::position(table.path, number) + " holds it with other white space";
     }
   } catch (const std::exception &) { // a line too long, or a failed read: no hint
   }
   return "";
 }
 
-/// The warnings that name a table's missed keys, most lines first, and the rest summed.
-static void warn_of_keys(std::ostream &err, const char *table, const KeyTally &keys, const char *listing) {
-  const std::vector<KeyTally::Key> sorted = keys.by_count();
-  std::int64_t rest = keys.unkept();
-  for (std::size_t i = kKeysNamed; i < sorted.size(); ++i) rest += sorted[i].second.count;
-  for (std::size_t i = 0; i < std::min(sorted.size(), kKeysNamed); ++i) {
-    const auto &[key, lines] = sorted[i];
-    message::print_warning(err, message::shown(table) + ": " + quoted_key(key) + " " +
-                                    counted(lines, " time", " times") +
-                                    positions(lines, listing, kLinesNamed) + white_space_hint(table, key));
+/// A table's misses: one warning with their count; where they are all for one
+/// key, its lines in the same warning; else one warning for each key, most lines
+/// first, and the keys past those summed.
+static void warn_of_misses(std::ostream &err, const ReferenceTable &table, const TableStatus &status,
+                           const char *listing) {
+  const std::string at = message::shown(table.path) + ": ";
+  const LineTally &lines = status.misses;
+  std::string text = at + counted(lines, " reference line found no match and was kept",
+                                  " reference lines found no match and "
+                                  "were kept");
+  const std::vector<KeyTally::Key> keys = status.missed_keys.by_count();
+  const std::int64_t unkept = status.missed_keys.unkept();
+  if (keys.size() == 1 && unkept == 0) {
+    return message::print_warning(err, text + ": " + quoted_key(keys[0].first) + " at " +
+                                           listed(lines, listing) + white_space_hint(table, keys[0].first));
   }
+  message::print_warning(err, text + ", for " + (unkept > 0 ? "more than " : "") +
+                                  counted(static_cast<std::int64_t>(keys.size()), " name", " names"));
+  std::int64_t rest = unkept;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i >= kKeysNamed) {
+      rest += keys[i].second.count;
+      continue;
+    }
+    message::print_warning(err, at + quoted_key(keys[i].first) + " at " +
+                                    listed(keys[i].second, listing, kLinesNamed) +
+                                    white_space_hint(table, keys[i].first));
+  }
+  const std::int64_t others = static_cast<std::int64_t>(std::max(keys.size(), kKeysNamed) - kKeysNamed);
   if (rest > 0) {
-    message::print_warning(err, message::shown(table) + ": " + std::to_string(rest) +
-                                    (rest == 1 ? " more reference line" : " more reference lines") +
-                                    " missed other names");
+    message::print_warning(err, at + counted(rest, " reference line", " reference lines") + " for " +
+                                    (unkept > 0 ? "more than " : "") +
+                                    counted(others, " other name", " other names"));
   }
 }
 
@@ -163,8 +187,10 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   }
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
-    warn_of(err, status.misses, misses(table.path, status), listing);
-    if (!status.unreadable.failed()) warn_of_keys(err, table.path, status.missed_keys, listing);
+    if (status.unreadable.failed())
+      warn_of(err, status.misses, unread_misses(table.path, status), listing);
+    else if (status.misses.count > 0)
+      warn_of_misses(err, table, status, listing);
     warn_of(err, status.unended_misses, unended_misses(table.path, status), listing);
   }
   for (const ReferenceTable &table : reference_tables) {
