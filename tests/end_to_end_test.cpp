@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "10\n5\n", crlf({"H", "\tjump L13", "\tpush_string\tS7", "L11", "S6.a", "\tret", ""}),
                 screen_after(6), "", ""},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
-                screen_after(1), "", "tarvello: warning: ignored after the answers: \"7\"\n"},
+                screen_after(1), "",
+                // Again at the end, as the progress lines scroll the first out of sight.
+                "tarvello: warning: ignored after the answers: \"7\"\n"
+                "tarvello: warning: ignored after the answers: \"7\"\n"},
+        // An operand line with no operand is copied by its rule too: no warning.
+        RunCase{"FirstLineThatNoRuleWouldChange", "\tbranch_true\r\nL1", "10 5",
+                crlf({"\tbranch_true", "L11"}), screen_after(1), "", ""},
         RunCase{"DotIsTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1), ".", ""},
         RunCase{"BareListingIsInTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1),
                 "ai.obj", ""}),

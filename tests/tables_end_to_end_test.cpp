@@ -157,11 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
         TableRunCase{
             "EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}), 2,
             report("function.txt", "1 reference line found no match and was kept: \"\" at ai.obj:2")},
+        // "Left" is a word, not a number: renumbered from 0, and named.
         TableRunCase{"EntriesTakenByEarlierRules", listing_of(12, "S0.Press jump Left"),
                      listing_of(12, "S0.Press jump L10") + "\r\n", 13,
                      "tarvello: warning: 12 lines that begin with L or S were taken by \"jump L\" and not "
                      "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, "
-                     "ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 2 more\n"},
+                     "ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 2 more\n"
+                     "tarvello: warning: 12 lines have no number after their L or S and were renumbered from "
+                     "0: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, ai.obj:9, "
+                     "ai.obj:10, ai.obj:11, and 2 more\n"},
         TableRunCase{
             "TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
             crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,

@@ -102,15 +102,15 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
   }
 }
 
-void warn_of_left_over(const Console &console) {
+std::string warn_of_left_over(const Console &console) {
   const std::string_view rest = console.in.buffered();
   const std::string_view line = rest.substr(0, rest.find('\n'));
   const std::size_t from = line.find_first_not_of(kBlanks);
-  if (from != std::string_view::npos) {
-    const std::size_t to = line.find_last_not_of(kBlanks);
-    message::print_warning(console.err,
-                           "ignored after the answers: " + quoted(line.substr(from, to + 1 - from)));
-  }
+  if (from == std::string_view::npos) return "";
+  const std::size_t to = line.find_last_not_of(kBlanks);
+  std::string text = "ignored after the answers: " + quoted(line.substr(from, to + 1 - from));
+  message::print_warning(console.err, text);
+  return text;
 }
 
 } // namespace tarvello

@@ -37,7 +37,7 @@ void print_banner(OutBuffer &screen);
 /// Shows `prompt` and reads a number, asking again at a terminal. Throws Fatal otherwise.
 std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &screen);
 
-/// Warns of text left on the last answer's line, as far as it has been read.
-void warn_of_left_over(const Console &console);
+/// Warns of text left on the last answer's line, as far as it has been read. Returns the warning, or nothing.
+std::string warn_of_left_over(const Console &console);
 
 } // namespace tarvello

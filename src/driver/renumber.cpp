@@ -18,10 +18,16 @@ out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_
                                       : "number outside the range " + message::range()));
 }
 
-static std::int32_t shifted(const RunState &st, byte_scan::Padded entry, std::int32_t offset) {
-  const auto number = read_number(entry).value;
-  const auto sum = number ? add_offset(*number, offset) : std::nullopt;
-  if (!sum) out_of_range(st, number, offset);
+/// Apart, as the usual line has a number.
+[[gnu::noinline, gnu::cold]] static void note_no_number(RunState &st) {
+  st.doubts.no_numbers.add(st.in.line_number());
+}
+
+static std::int32_t shifted(RunState &st, byte_scan::Padded entry, std::int32_t offset) {
+  const NumberRead read = read_number(entry);
+  const auto sum = read.value ? add_offset(*read.value, offset) : std::nullopt;
+  if (!sum) out_of_range(st, read.value, offset);
+  if (read.end == 0) note_no_number(st); // a word, as in "Loop start": 0 is shifted
   return *sum;
 }
 
@@ -37,6 +43,16 @@ static void renumber_operand(RunState &st, byte_scan::Padded line, char letter, 
   st.out.put_padded(line.substr(0, p + 1));
   st.out.put_number(number);
   st.out.end_line();
+}
+
+bool rule_changes(Rule rule, std::string_view line) {
+  switch (rule) {
+  case Rule::label_operand: return line.find('L', 1) != std::string_view::npos;
+  case Rule::string_operand: return line.find('S', 1) != std::string_view::npos;
+  case Rule::near_miss:
+  case Rule::copy: return false;
+  default: return true;
+  }
 }
 
 void renumber_label_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'L', st.Lx); }

@@ -207,11 +207,17 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
               (one ? "was" : "were") + " taken by " + (texts.empty() ? "other rules" : texts) +
               " and not renumbered as " + (one ? "an entry" : "entries"),
           listing);
+  warn_of(err, doubts.no_numbers,
+          counted(doubts.no_numbers, " line has no number after its L or S and was",
+                  " lines have no number after their L or S and were") +
+              " renumbered from 0",
+          listing);
   warn_of(err, doubts.near_misses,
           counted(doubts.near_misses, " line differs", " lines differ") +
               " from a rule's text only in white space and " +
               (doubts.near_misses.count == 1 ? "was" : "were") + " copied unchanged",
           listing);
+  if (!doubts.left_over.empty()) message::print_warning(err, doubts.left_over); // said early, scrolled away
 }
 
 } // namespace tarvello

@@ -78,6 +78,9 @@ inline void write_line(RunState &st, byte_scan::Padded line) {
 /// Applies the first rule that takes `line`, the listing's current line.
 void rewrite_line(RunState &st, byte_scan::Padded line);
 
+/// Whether `rule` would change `line`: an operand line with no operand letter is copied as it stands.
+bool rule_changes(Rule rule, std::string_view line);
+
 // In renumber.cpp. An operand: the number after the first L (or S) past the
 // line's first character is shifted by Lx (or Sx), and what follows it dropped.
 void renumber_label_operand(RunState &st, byte_scan::Padded line);

@@ -15,7 +15,7 @@ namespace tarvello {
 /// changed it; every later line goes through the rules.
 static void convert(RunState &st, OutBuffer &screen) {
   const byte_scan::Padded first = st.in.read_line();
-  st.doubts.first_line = rule_of(first);
+  if (const Rule rule = rule_of(first); rule_changes(rule, first)) st.doubts.first_line = rule;
   write_line(st, first);
   while (!st.in.at_end()) {
     rewrite_line(st, st.in.read_line());
@@ -32,7 +32,7 @@ static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
   check_tables(st->tables, console.err);
   st->Lx = ask_offset("Start writing from entry (Lxx): ", console, screen);
   st->Sx = ask_offset("Start writing from entry (Sxx): ", console, screen);
-  warn_of_left_over(console);
+  st->doubts.left_over = warn_of_left_over(console);
   fixed.start();
   convert(*st, screen);
   refuse_changed_listing(st->in, listing);
