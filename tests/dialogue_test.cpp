@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Answers given the wrong way get the way that works.
         AskCase{"EntryGetsAHint", false, "L100\n5\n", "Q: ", "",
                 "\"L100\"" + kRange + "; type the number alone: 100"},
+        AskCase{"OutOfRangeEntryGetsNoHint", false, "L99999999999\n5\n", "Q: ", "",
+                "\"L99999999999\"" + kRange},
+        AskCase{"NumbersWithACommaGetAHint", false, "100,50\n", "Q: ", "",
+                "\"100,50\"" + kRange + "; type the numbers apart, with a blank between them: 100 50"},
         AskCase{"Utf16AnswersAreNamed", false,
                 std::string("\xFF\xFE"
                             "5\0\n\0",

@@ -117,12 +117,19 @@ TEST(Arguments, NameTheFolderToWorkIn) {
       {name + "/ai.obj", 0, ""},
       {name + "/vars/function.txt", 1,
        "tarvello: " + name + "/vars/function.txt: the listing is always ai.obj; give its folder instead\n"},
-      {name + " " + name + "/vars", 1, "tarvello: " + name + "/vars: give one folder only\n"},
+      {name + "/ai.obj.txt", 1,
+       "tarvello: " + name +
+           "/ai.obj.txt: the listing is always ai.obj; give its folder instead (Windows may "
+           "hide its last extension: rename it ai.obj)\n"},
+      {name + " " + name + "/vars", 1,
+       "tarvello: " + name + "/vars: give one folder only; put a name with blanks in quotes: tarvello \"" +
+           name + " " + name + "/vars\"\n"},
       {name + "/answers.txt", 1,
        "tarvello: " + name + "/answers.txt: to give answers from a file: tarvello < " + name +
            "/answers.txt\n"},
   };
   dir.write("answers.txt", "100 50\r\n");
+  dir.write("ai.obj.txt", "H\r\n");
   for (const auto &c : cases) {
     dir.write("ai.obj", "H\r\nL1\r\n");
     dir.write_tables();
@@ -376,7 +383,7 @@ TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
   const ScratchDir dir;
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
-  for (const std::string arg : {"/AI.OBJ", "\""}) {
+  for (const std::string arg : {"/AI.OBJ", "\"", "\"  "}) { // cmd keeps blanks where redirections stood
     Shell shell;
     shell.setup = "cd .. &&";
     shell.args = "'" + dir.path().filename().string() + arg + "'";

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
 namespace tarvello {
@@ -33,14 +34,31 @@ static std::string quoted(std::string_view text) {
   return "\"" + message::printable(text.substr(0, cut)) + (cut < text.size() ? "...\"" : "\"");
 }
 
-/// For an answer written as an entry, "L100" or "S50", the hint to type the number alone.
-static std::string entry_hint(std::string_view word) {
-  if (word.size() < 2 || std::string_view("LlSs").find(word.front()) == std::string_view::npos) return {};
-  const std::string_view number = word.substr(1);
-  const std::string_view digits = number.substr(number[0] == '-' || number[0] == '+' ? 1 : 0);
-  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos
-             ? "; type the number alone: " + std::string(number)
-             : "";
+/// Whether `text` is a whole number that an answer may be: a hint never suggests one out of range.
+static bool answerable(std::string_view text) {
+  const std::size_t plus =
+      text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0; // from_chars takes no +
+  std::int32_t value = 0;
+  const auto [end, failed] = std::from_chars(text.data() + plus, text.data() + text.size(), value);
+  return !text.empty() && failed == std::errc() && end == text.data() + text.size();
+}
+
+/// For an answer that holds whole numbers in another form, the form to type:
+/// "L100" or "S50" as the number alone, "100,50" as "100 50".
+static std::string answer_hint(std::string_view word) {
+  if (word.size() > 1 && std::string_view("LlSs").find(word[0]) != std::string_view::npos &&
+      answerable(word.substr(1)))
+    return "; type the number alone: " + std::string(word.substr(1));
+  std::string numbers;
+  for (std::size_t at = 0; at <= word.size();) {
+    const std::size_t apart = std::min(word.find_first_of(",;:/|", at), word.size());
+    if (!answerable(word.substr(at, apart - at))) return {};
+    numbers += (at == 0 ? "" : " ") + std::string(word.substr(at, apart - at));
+    at = apart + 1;
+  }
+  return numbers.find(' ') == std::string::npos
+             ? ""
+             : "; type the numbers apart, with a blank between them: " + numbers;
 }
 
 /// What an answer typed ahead will take, and its Enter, as the terminal would have shown them.
@@ -96,7 +114,7 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
     if (answer.kind == AnswerKind::empty_line)
       continue; // the question again, as a shell asks again after an empty Enter
     const std::string complaint =
-        quoted(answer.text) + " is not a whole number from " + message::range() + entry_hint(answer.text);
+        quoted(answer.text) + " is not a whole number from " + message::range() + answer_hint(answer.text);
     if (!console.interactive) throw Fatal(complaint); // no one is there to answer again
     message::print_error(console.err, complaint);
   }

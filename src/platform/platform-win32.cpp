@@ -420,8 +420,9 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
     std::string &arg = args.emplace_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
-    if (!arg.empty() && arg.back() == '"')
-      arg.pop_back(); // cmd ends a quoted folder with \", keeping the quote
+    // cmd ends a quoted folder with \", which keeps the quote, and leaves blanks where redirections stood.
+    if (const std::size_t end = arg.find_last_not_of(' '); end != std::string::npos && arg[end] == '"')
+      arg.erase(end);
   }
   LocalFree(wide);
   return args;
