@@ -167,9 +167,9 @@ TEST_P(WaitForEnter, EndsOnlyAtAnEnterTypedAfterTheQuestion) {
   TextSink screen;
   {
     OutBuffer out(screen);
-    wait_for_enter(keys, out);
+    wait_for_enter(keys, out, "No result was written to ai_fixed.obj. ");
   }
-  EXPECT_EQ(screen.text, "Press Enter to close this window.");
+  EXPECT_EQ(screen.text, "No result was written to ai_fixed.obj. Press Enter to close this window.");
   EXPECT_EQ(keys.reads, GetParam().reads);
 }
 

@@ -1,11 +1,13 @@
 #include "driver/run.h"
 
+#include "driver/guard.h"
 #include "io/error.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <utility>
@@ -16,8 +18,9 @@ bool should_keep_window_open(const platform::ConsoleFacts &facts) {
   return facts.processes_on_console == 1 && facts.input_is_console;
 }
 
-void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen) {
+void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen, std::string_view outcome) {
   try {
+    screen.put(outcome);
     screen.put("Press Enter to close this window.");
     screen.flush();
   } catch (const std::exception &) {
@@ -45,6 +48,15 @@ static bool hold_reserve() {
   return reserve != nullptr;
 }
 
+/// What a run leaves, said last in a window that a double-click opened: its exit status shows nowhere.
+static std::string outcome(int status) {
+  if (status != 0) return "No result was written to " + message::shown(kFixed) + ". ";
+  std::error_code unknown;
+  const bool kept = std::filesystem::exists(kBackup, unknown);
+  return "The result is written to " + message::shown(kFixed) +
+         (kept ? "; the last one is kept in " + message::shown(kBackup) : "") + ". ";
+}
+
 static int run_process(int argc, const char *const *argv) {
   ConsoleInput in(platform::kStdin);
   DescriptorSink out(platform::kStdout, "standard output");
@@ -57,7 +69,7 @@ static int run_process(int argc, const char *const *argv) {
   if (should_keep_window_open(platform::console_facts())) {
     ConsoleKeys keys;
     OutBuffer screen(out);
-    wait_for_enter(keys, screen);
+    wait_for_enter(keys, screen, outcome(status));
   }
   return status;
 }

@@ -33,7 +33,8 @@ public:
   virtual long read(char *data, std::size_t size) { return platform::read_console_input(data, size); }
 };
 
-/// Asks for Enter and waits for one typed after the question; at once when the console cannot be read.
-void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen);
+/// Shows `outcome`, asks for Enter and waits for one typed after the question; at once when the console
+/// cannot be read.
+void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen, std::string_view outcome);
 
 } // namespace tarvello
