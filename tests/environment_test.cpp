@@ -417,12 +417,12 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ScratchDir &, Shell &s) {
                                         s.setup = "umask 000;";
                                         s.wrapper =
-                                            "ASAN_OPTIONS=detect_leaks=0 strace -qq -o ../made.txt -e "
+                                            "ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt -e "
                                             "trace=openat,open,creat";
                                       },
                                       0, "", crlf({"H", "L11", ""}),
                                       [](const ScratchDir &d, const testing::ToolRun &) {
-                                        std::ifstream made(d.path().string() + "/../made.txt");
+                                        std::ifstream made(d.path() / "made.txt"); // in the scratch folder, never a name shared with other users
                                         int creates = 0;
                                         for (std::string call; std::getline(made, call);) {
                                           if (call.find("O_CREAT") != std::string::npos ||
