@@ -69,8 +69,6 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
     return 0;
   } catch (const Fatal &e) {
     report_error(console, screen, e.what() + fixed.whereabouts(), e.shown());
-  } catch (const ReadFailure &e) { // the listing's, as a lookup catches a table's
-    report_error(console, screen, e.what() + fixed.whereabouts());
   } catch (const std::bad_alloc &) {
     report_error(console, screen, std::string(message::kOutOfMemory) + fixed.whereabouts());
   } catch (const std::exception &e) { // none is known to reach here; one line is still better than an abort

@@ -49,10 +49,11 @@ private:
   Shown shown_;
 };
 
-/// "cannot read PATH: CAUSE", which a lookup catches to put the listing line before it.
-class ReadFailure : public std::runtime_error {
+/// "cannot read PATH: CAUSE": of the same family, so that the top catches both
+/// at once, and apart, so that a lookup can put the listing line before it.
+class ReadFailure : public Fatal {
 public:
-  using std::runtime_error::runtime_error;
+  using Fatal::Fatal;
 };
 
 namespace message {
