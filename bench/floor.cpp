@@ -39,8 +39,10 @@ int table_of(std::string_view line) {
 }
 
 /// Writes the progress lines for the line breaks in `block`, as the tool counts passes.
-void count_progress(std::string_view block, ProgressLine &progress, std::string &screen, bool &first) {
-  for (std::size_t at = block.find('\n'); at != std::string_view::npos; at = block.find('\n', at + 1)) {
+void count_progress(std::string_view block, ProgressLine &progress, std::string &screen,
+                    bool &first) {
+  for (std::size_t at = block.find('\n'); at != std::string_view::npos;
+       at = block.find('\n', at + 1)) {
     if (first) {
       first = false;
       continue;

@@ -76,7 +76,8 @@ long count_lookups(const fs::path &listing) {
   std::ifstream in(listing, std::ios::binary);
   long count = 0;
   for (std::string line; std::getline(in, line);) {
-    count += line.find("func_call") != std::string::npos || line.find("handler ") != std::string::npos ||
+    count += line.find("func_call") != std::string::npos ||
+             line.find("handler ") != std::string::npos ||
              line.find("push_event\t//") != std::string::npos ||
              line.find("fetch_i\t//") != std::string::npos;
   }
@@ -93,10 +94,12 @@ void measure(const std::string &tool, const fs::path &root, const Workload &w, i
   const Floor floor = tarvello::bench::floor_of(dir, lookups == 0);
   std::vector<double> tool_times;
   std::vector<double> floor_times;
-  std::vector<double> ratios; // of each pair of runs, so a machine that slows for a while shifts both
+  std::vector<double>
+      ratios; // of each pair of runs, so a machine that slows for a while shifts both
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
-    const Sample s = run_once(dir, [&] { execl(tool.c_str(), tool.c_str(), static_cast<char *>(nullptr)); });
+    const Sample s =
+        run_once(dir, [&] { execl(tool.c_str(), tool.c_str(), static_cast<char *>(nullptr)); });
     tool_times.push_back(s.seconds);
     peak = std::max(peak, s.peak_kib);
     floor_times.push_back(run_once(dir, [&] {
@@ -107,11 +110,13 @@ void measure(const std::string &tool, const fs::path &root, const Workload &w, i
   }
   const double tool_s = median(tool_times);
   const double floor_s = median(floor_times);
-  std::printf("| %-3s | %10ld | %7.1f | %8.3f | %8.3f | %10.2f | %10.0f | %9.0f | %8.1f |\n", w.name.c_str(),
-              w.lines, megabytes, tool_s, floor_s, median(ratios), static_cast<double>(w.lines) / tool_s,
-              static_cast<double>(lookups) / tool_s, static_cast<double>(peak) / 1024.0);
+  std::printf("| %-3s | %10ld | %7.1f | %8.3f | %8.3f | %10.2f | %10.0f | %9.0f | %8.1f |\n",
+              w.name.c_str(), w.lines, megabytes, tool_s, floor_s, median(ratios),
+              static_cast<double>(w.lines) / tool_s, static_cast<double>(lookups) / tool_s,
+              static_cast<double>(peak) / 1024.0);
   std::fflush(stdout);
-  for (const char *name : {"ai.obj", "ai_fixed.obj", "ai_fixed.obj.bak", "stdout.txt", "floor.txt"}) {
+  for (const char *name :
+       {"ai.obj", "ai_fixed.obj", "ai_fixed.obj.bak", "stdout.txt", "floor.txt"}) {
     fs::remove(dir / name);
   }
 }
@@ -125,10 +130,12 @@ int main(int argc, char **argv) {
   }
   const std::string tool = fs::absolute(argv[1]).string();
   const fs::path root = argv[2];
-  std::printf("| run | lines      | MB      | tool s   | floor s  | tool/floor | lines/s    | lookups/s | "
-              "peak MiB |\n"
-              "|-----|------------|---------|----------|----------|------------|------------|-----------|----"
-              "------|\n");
+  std::printf(
+      "| run | lines      | MB      | tool s   | floor s  | tool/floor | lines/s    | lookups/s | "
+      "peak MiB |\n"
+      "|-----|------------|---------|----------|----------|------------|------------|-----------|--"
+      "--"
+      "------|\n");
   measure(tool, root, Workload{"W1", 200000, 0.24}, 21);
   measure(tool, root, Workload{"W2", 2000000, 0.0}, 21);
   measure(tool, root, Workload{"W3", 20000000, 0.0}, 3);

@@ -5,8 +5,8 @@
 // bit 4 puts 64 KiB of filler lines before the listing and bit 5 before each
 // table, so that their lines cross the 64 KiB blocks they are read in, where
 // bits 6 and 7 shift the boundary. Byte 1: two bits per reference
-// table (function, handler, push_event, fetch_id): 1 leaves the table out, 2 makes it a directory, 0 and 3
-// write it as a file. The rest is split at each
+// table (function, handler, push_event, fetch_id): 1 leaves the table out, 2 makes it a directory,
+// 0 and 3 write it as a file. The rest is split at each
 // "\xff\xfe" into the answers typed at the prompts, the listing, and the four
 // tables; missing pieces are empty.
 //
@@ -137,14 +137,16 @@ int check_screen(const std::string &out) {
   require(out.rfind(banner, 0) == 0, "stdout starts with the banner");
   std::size_t at = out.find("\n\n") + 2;
   int prompts = 0;
-  for (const char *prompt : {"Start writing from entry (Lxx): ", "Start writing from entry (Sxx): "}) {
+  for (const char *prompt :
+       {"Start writing from entry (Lxx): ", "Start writing from entry (Sxx): "}) {
     for (; out.compare(at, std::string_view(prompt).size(), prompt) == 0; ++prompts) {
       at += std::string_view(prompt).size();
     }
   }
   long expected = 1;
   for (const std::string &line : lines_of(out.substr(at))) {
-    require(line == "line " + std::to_string(expected++) + " done ", "progress lines count up from 1");
+    require(line == "line " + std::to_string(expected++) + " done ",
+            "progress lines count up from 1");
   }
   return prompts;
 }
@@ -189,17 +191,20 @@ struct Reported {
 };
 
 /// The warning that begins with `start` and a count, and holds one of `marks`.
-Reported reported(const std::string &err, const std::string &start, std::vector<const char *> marks) {
+Reported reported(const std::string &err, const std::string &start,
+                  std::vector<const char *> marks) {
   Reported seen;
   for (const std::string &line : lines_of(err)) {
-    const bool marked = std::any_of(marks.begin(), marks.end(),
-                                    [&](const char *mark) { return line.find(mark) != std::string::npos; });
+    const bool marked = std::any_of(marks.begin(), marks.end(), [&](const char *mark) {
+      return line.find(mark) != std::string::npos;
+    });
     if (line.rfind(start, 0) != 0 || !marked ||
         std::isdigit(static_cast<unsigned char>(line[start.size()])) == 0) {
       continue;
     }
     seen.count += std::strtoll(line.c_str() + start.size(), nullptr, 10);
-    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos; at = line.find("ai.obj:", at + 1)) {
+    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos;
+         at = line.find("ai.obj:", at + 1)) {
       seen.lines.push_back(std::strtoll(line.c_str() + at + 7, nullptr, 10));
     }
   }
@@ -207,40 +212,46 @@ Reported reported(const std::string &err, const std::string &start, std::vector<
 }
 
 /// The warning names as many lines as the plain model's, and the first of them.
-void require_same(const Reported &seen, const tarvello::plain::LineNumbers &plain, const char *what) {
+void require_same(const Reported &seen, const tarvello::plain::LineNumbers &plain,
+                  const char *what) {
   tarvello::plain::LineNumbers shown = plain;
   shown.resize(std::min<std::size_t>(plain.size(), 10));
   require(seen.count == static_cast<std::int64_t>(plain.size()) && seen.lines == shown, what);
 }
 
 /// The run against the plain model of the same inputs.
-void check_against_plain(const tarvello::plain::Inputs &inputs, int status, const std::string &err) {
+void check_against_plain(const tarvello::plain::Inputs &inputs, int status,
+                         const std::string &err) {
   const tarvello::plain::Outcome plain = tarvello::plain::run(inputs);
   require(status == plain.status, "the exit status is the plain model's");
   if (status != 0) {
     return;
   }
-  require(read_file("ai_fixed.obj") == plain.fixed, "ai_fixed.obj is the plain model's to the byte");
+  require(read_file("ai_fixed.obj") == plain.fixed,
+          "ai_fixed.obj is the plain model's to the byte");
   const std::string warning = "tarvello: warning: ";
   for (std::size_t t = 0; t < 4; ++t) {
     const std::string start = warning + kTables[t] + ": ";
     // Misses of several names are counted in their first warning and named in one warning each.
-    const Reported misses = reported(err, start, {" found no match and ", " as the table cannot be read"});
+    const Reported misses =
+        reported(err, start, {" found no match and ", " as the table cannot be read"});
     require(misses.count == static_cast<std::int64_t>(plain.misses[t].size()) &&
                 std::all_of(misses.lines.begin(), misses.lines.end(),
                             [&](std::int64_t line) {
-                              return std::count(plain.misses[t].begin(), plain.misses[t].end(), line) == 1;
+                              return std::count(plain.misses[t].begin(), plain.misses[t].end(),
+                                                line) == 1;
                             }),
             "each table's misses are the plain model's");
     require_same(reported(err, start, {" on the last line, "}), plain.unended_misses[t],
                  "each table's misses on its unended last line are the plain model's");
-    require_same(reported(err, start, {" matched only the start of a longer name"}), plain.partial_names[t],
+    require_same(reported(err, start, {" matched only the start of a longer name"}),
+                 plain.partial_names[t],
                  "each table's matches in a longer name are the plain model's");
   }
   require_same(reported(err, warning, {" with L or S "}), plain.taken_entries,
                "the entries taken by earlier rules are the plain model's");
-  require_same(reported(err, warning, {" from a rule's text only in white space"}), plain.near_misses,
-               "the near misses are the plain model's");
+  require_same(reported(err, warning, {" from a rule's text only in white space"}),
+               plain.near_misses, "the near misses are the plain model's");
 }
 
 } // namespace

@@ -53,7 +53,8 @@ private:
 /// atoi's reading, but for a number outside the signed 32-bit range.
 std::int64_t atoi_of(const std::string &text) {
   std::size_t at = 0;
-  while (at < text.size() && std::string_view(" \t\n\v\f\r").find(text[at]) != std::string_view::npos) {
+  while (at < text.size() &&
+         std::string_view(" \t\n\v\f\r").find(text[at]) != std::string_view::npos) {
     ++at;
   }
   const bool negative = at < text.size() && text[at] == '-';
@@ -125,7 +126,8 @@ Found look_up(const Table &table, const std::string &line) {
   if (!text.empty() && text.back() != '\n') {
     const std::string last = lines.next(); // never tried, but held to its length
     // A pair table's even line is a replacement: only an odd one could have matched.
-    found.on_unended_line = !key.empty() && last.find(key, table.search_start) != std::string::npos &&
+    found.on_unended_line = !key.empty() &&
+                            last.find(key, table.search_start) != std::string::npos &&
                             (!table.next_line || lines.number() % 2 == 1);
   }
   return found;
@@ -133,7 +135,9 @@ Found look_up(const Table &table, const std::string &line) {
 
 /// Reads one answer from a file of answers, as the prompts do.
 std::int64_t answer(const std::string &answers, std::size_t &at) {
-  const auto space = [](char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; };
+  const auto space = [](char c) {
+    return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos;
+  };
   while (at < answers.size() && space(answers[at])) {
     ++at;
   }
@@ -150,7 +154,9 @@ std::int64_t answer(const std::string &answers, std::size_t &at) {
   return atoi_of(word);
 }
 
-bool contains(const std::string &line, const char *text) { return line.find(text) != std::string::npos; }
+bool contains(const std::string &line, const char *text) {
+  return line.find(text) != std::string::npos;
+}
 
 /// Whether `line` holds a rule's text with other blanks and tabs, one or more,
 /// where the text has its one blank or tab.
@@ -210,7 +216,8 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
   };
   const auto operand = [&](char letter, std::int64_t offset) {
     const std::size_t p = line.find(letter, 1);
-    return p == std::string::npos ? line : line.substr(0, p + 1) + shifted(line.substr(p + 1), offset);
+    return p == std::string::npos ? line
+                                  : line.substr(0, p + 1) + shifted(line.substr(p + 1), offset);
   };
   switch (rule) {
   case 1:
@@ -222,7 +229,8 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
   case 7: return "L" + shifted(line.substr(1), Lx) + "\r\n";
   case 8: {
     const std::size_t dot = line.find('.', 1);
-    return "S" + shifted(line.substr(1), Sx) + (dot == std::string::npos ? "" : line.substr(dot)) + "\r\n";
+    return "S" + shifted(line.substr(1), Sx) + (dot == std::string::npos ? "" : line.substr(dot)) +
+           "\r\n";
   }
   default:
     if (near_miss(line)) {

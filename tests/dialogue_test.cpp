@@ -33,18 +33,21 @@ struct AnswerCase {
 class ReadAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ReadAnswer, ReadsAStreamOfCharacters) {
-  EXPECT_EQ(answers_to(GetParam().typed), GetParam().expected) << "typed: '" << GetParam().typed << "'";
+  EXPECT_EQ(answers_to(GetParam().typed), GetParam().expected)
+      << "typed: '" << GetParam().typed << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, ReadAnswer,
     ::testing::Values(
         AnswerCase{"10 20", {"10", "20", "end"}}, AnswerCase{"10\r\n20\r\n", {"10", "20", "end"}},
-        AnswerCase{"12abc\n7\n", {"nan", "7", "end"}}, AnswerCase{"abc def 9\n5", {"nan", "5", "end"}},
-        AnswerCase{"+\n3", {"nan", "3", "end"}}, AnswerCase{"- 3\n4", {"nan", "4", "end"}},
-        AnswerCase{"-0004", {"-4", "end"}}, AnswerCase{"+8", {"8", "end"}},
-        AnswerCase{"2147483647", {"2147483647", "end"}}, AnswerCase{"-2147483648", {"-2147483648", "end"}},
-        AnswerCase{"2147483648 2\n1", {"nan", "1", "end"}}, AnswerCase{"-2147483649\n1", {"nan", "1", "end"}},
+        AnswerCase{"12abc\n7\n", {"nan", "7", "end"}},
+        AnswerCase{"abc def 9\n5", {"nan", "5", "end"}}, AnswerCase{"+\n3", {"nan", "3", "end"}},
+        AnswerCase{"- 3\n4", {"nan", "4", "end"}}, AnswerCase{"-0004", {"-4", "end"}},
+        AnswerCase{"+8", {"8", "end"}}, AnswerCase{"2147483647", {"2147483647", "end"}},
+        AnswerCase{"-2147483648", {"-2147483648", "end"}},
+        AnswerCase{"2147483648 2\n1", {"nan", "1", "end"}},
+        AnswerCase{"-2147483649\n1", {"nan", "1", "end"}},
         AnswerCase{"99999999999999999999999\n6", {"nan", "6", "end"}}, AnswerCase{"", {"end"}},
         AnswerCase{" \n\t ", {"end"}}, AnswerCase{"x", {"nan", "end"}},
         AnswerCase{"1O0\n0x10\n1e3\n1,000\n10 20", {"nan", "nan", "nan", "nan", "10", "20", "end"}},
@@ -85,7 +88,8 @@ const std::string kRange = " is not a whole number from -2147483648 to 214748364
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskOffset,
     ::testing::Values(
-        AskCase{"TerminalAsksAgain", true, "abc def\n5\n", "Q: Q: ", "tarvello: \"abc\"" + kRange + "\n", ""},
+        AskCase{"TerminalAsksAgain", true, "abc def\n5\n",
+                "Q: Q: ", "tarvello: \"abc\"" + kRange + "\n", ""},
         AskCase{"TerminalInputEnds", true, "99999999999",
                 "Q: Q: ", "tarvello: \"99999999999\"" + kRange + "\n",
                 "standard input ended before a number was given"},
@@ -121,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"OutOfRangeEntryGetsNoHint", false, "L99999999999\n5\n", "Q: ", "",
                 "\"L99999999999\"" + kRange},
         AskCase{"NumbersWithACommaGetAHint", false, "100,50\n", "Q: ", "",
-                "\"100,50\"" + kRange + "; type the numbers apart, with a blank between them: 100 50"},
+                "\"100,50\"" + kRange +
+                    "; type the numbers apart, with a blank between them: 100 50"},
         AskCase{"Utf16AnswersAreNamed", false,
                 std::string("\xFF\xFE"
                             "5\0\n\0",
@@ -150,7 +155,8 @@ TEST(AskOffset, AnEmptyLineAfterAnAnswerAsksAgain) {
   EXPECT_EQ(screen_sink.text, "Q: Q: Q: ");
 }
 
-// At a terminal, an answer already typed when its prompt shows is echoed after it, as if typed there.
+// At a terminal, an answer already typed when its prompt shows is echoed after it, as if typed
+// there.
 TEST(AskOffset, AnAnswerTypedAheadShowsAfterItsPrompt) {
   ConsoleInput in("5 7\n");
   TextSink screen_sink;

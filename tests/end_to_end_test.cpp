@@ -29,7 +29,8 @@ const std::string kInputEnded =
                    "the answers ended (Ctrl+Z, or the end of the file) before a number was given");
 /// What every error after ai_fixed.obj was emptied adds: where the last result is.
 const std::string kEmptied = "; ai_fixed.obj is now empty\n";
-const std::string kKept = "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
+const std::string kKept =
+    "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
 
 struct RunCase {
   const char *name;
@@ -71,14 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"OneLineEnded", "X5\r\n", "1\n1\n", crlf({"X5", ""}), screen_after(1), "", ""},
         RunCase{"Empty", "", "1\n1\n", crlf({""}), screen_after(0), "", ""},
         // The first line is copied to the byte, a byte-order mark and all.
-        RunCase{"FirstLineKeptToTheByte", "\xEF\xBB\xBFL5 x\r\nL1", "10 5", crlf({"\xEF\xBB\xBFL5 x", "L11"}),
-                screen_after(1), "", ""},
+        RunCase{"FirstLineKeptToTheByte", "\xEF\xBB\xBFL5 x\r\nL1", "10 5",
+                crlf({"\xEF\xBB\xBFL5 x", "L11"}), screen_after(1), "", ""},
         // Copied as it stands all the same where a rule would change it, and named.
-        RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1), "",
-                "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a label "
+        RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1),
+                "",
+                "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is "
+                "a label "
                 "entry\n"},
-        RunCase{"EmptyLineInTheMiddle", "H\r\n\r\nL1", "100 0", crlf({"H", "", "L101"}), screen_after(2), "",
-                ""},
+        RunCase{"EmptyLineInTheMiddle", "H\r\n\r\nL1", "100 0", crlf({"H", "", "L101"}),
+                screen_after(2), "", ""},
         RunCase{"BareLineFeedsComeOutAsCrLf", "H\nL1\nS1.x\n", "1 1", crlf({"H", "L2", "S2.x", ""}),
                 screen_after(3), "", ""},
         RunCase{"BytesKeptExactly", "H\r\n\ta\0b\r\x80\xff\r\nS1.\0\r\n"s, "0\n0\n",
@@ -87,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LastNumberEndsWithTheListing", listing_of(7000, "L1234567") + "x\r\nL1", "0 0",
                 listing_of(7000, "L1234567") + "x\r\nL1\r\n", screen_after(7002), "", ""},
         RunCase{"LongestLine", "H\r\n" + k999, "0 0", crlf({"H", k999}), screen_after(1), "", ""},
-        RunCase{"AllRenumberingRules", crlf({"H", "\tjump L3", "\tpush_string\tS2", "L1", "S1.a", "\tret"}),
-                "10\n5\n", crlf({"H", "\tjump L13", "\tpush_string\tS7", "L11", "S6.a", "\tret", ""}),
+        RunCase{"AllRenumberingRules",
+                crlf({"H", "\tjump L3", "\tpush_string\tS2", "L1", "S1.a", "\tret"}), "10\n5\n",
+                crlf({"H", "\tjump L13", "\tpush_string\tS7", "L11", "S6.a", "\tret", ""}),
                 screen_after(6), "", ""},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
                 screen_after(1), "",
@@ -98,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An operand line with no operand is copied by its rule too: no warning.
         RunCase{"FirstLineThatNoRuleWouldChange", "\tbranch_true\r\nL1", "10 5",
                 crlf({"\tbranch_true", "L11"}), screen_after(1), "", ""},
-        RunCase{"DotIsTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1), ".", ""},
-        RunCase{"BareListingIsInTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1),
-                "ai.obj", ""}),
+        RunCase{"DotIsTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1), ".",
+                ""},
+        RunCase{"BareListingIsInTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}),
+                screen_after(1), "ai.obj", ""}),
     [](const auto &info) { return info.param.name; });
 
 // A folder or its ai.obj given as the argument is where the run works, as if
@@ -116,14 +121,16 @@ TEST(Arguments, NameTheFolderToWorkIn) {
       {name, 0, ""},
       {name + "/ai.obj", 0, ""},
       {name + "/vars/function.txt", 1,
-       "tarvello: " + name + "/vars/function.txt: the listing is always ai.obj; give its folder instead\n"},
+       "tarvello: " + name +
+           "/vars/function.txt: the listing is always ai.obj; give its folder instead\n"},
       {name + "/ai.obj.txt", 1,
        "tarvello: " + name +
            "/ai.obj.txt: the listing is always ai.obj; give its folder instead (Windows may "
            "hide its last extension: rename it ai.obj)\n"},
       {name + " " + name + "/vars", 1,
-       "tarvello: " + name + "/vars: give one folder only; put a name with blanks in quotes: tarvello \"" +
-           name + " " + name + "/vars\"\n"},
+       "tarvello: " + name +
+           "/vars: give one folder only; put a name with blanks in quotes: tarvello \"" + name +
+           " " + name + "/vars\"\n"},
       {name + "/answers.txt", 1,
        "tarvello: " + name + "/answers.txt: to give answers from a file: tarvello < " + name +
            "/answers.txt\n"},
@@ -150,8 +157,9 @@ struct ErrorCase {
   std::string answers;
   std::string err;
   std::string screen;
-  testing::Expected fixed;                                                  // ai_fixed.obj afterwards
-  std::function<void(const ScratchDir &)> then = [](const ScratchDir &) {}; // further checks of the folder
+  testing::Expected fixed; // ai_fixed.obj afterwards
+  std::function<void(const ScratchDir &)> then = [](const ScratchDir &) {
+  }; // further checks of the folder
 };
 
 const testing::Expected kAbsent = testing::Expected::absent();
@@ -198,25 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
                       " (there is an ai.obj.txt: Windows may hide its last extension)\n",
                   "", kAbsent},
         ErrorCase{"ListingMissingLeavesOldOutputAlone",
-                  [](const ScratchDir &d) { d.write("ai_fixed.obj", "old"); }, "1 1", kNoListing, "", "old"},
-        ErrorCase{"ListingIsUtf16", [](const ScratchDir &d) { listing(d, "\xFF\xFEH\0\r\0\n\0"s); }, "1 1",
+                  [](const ScratchDir &d) { d.write("ai_fixed.obj", "old"); }, "1 1", kNoListing,
+                  "", "old"},
+        ErrorCase{"ListingIsUtf16", [](const ScratchDir &d) { listing(d, "\xFF\xFEH\0\r\0\n\0"s); },
+                  "1 1", "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n",
+                  "", "old output\r\n"},
+        ErrorCase{"ListingIsBigEndianUtf16",
+                  [](const ScratchDir &d) { listing(d, "\xFE\xFF\0H\0\r\0\n"s); }, "1 1",
                   "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
                   "old output\r\n"},
-        ErrorCase{"ListingIsBigEndianUtf16", [](const ScratchDir &d) { listing(d, "\xFE\xFF\0H\0\r\0\n"s); },
-                  "1 1", "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
-                  "old output\r\n"},
-        ErrorCase{"ListingIsADirectory",
-                  [](const ScratchDir &d) { std::filesystem::create_directory(d.path() / "ai.obj"); }, "1 1",
-                  "tarvello: cannot read ai.obj: " + testing::cause("Is a directory", "a folder") + "\n", "",
-                  kAbsent},
+        ErrorCase{
+            "ListingIsADirectory",
+            [](const ScratchDir &d) { std::filesystem::create_directory(d.path() / "ai.obj"); },
+            "1 1",
+            "tarvello: cannot read ai.obj: " + testing::cause("Is a directory", "a folder") + "\n",
+            "", kAbsent},
         ErrorCase{"OutputIsADirectory",
                   [](const ScratchDir &d) {
                     d.write("ai.obj", "H\r\n");
                     d.write("ai_fixed.obj/kept", "old");
                   },
                   "1 1",
-                  "tarvello: cannot replace ai_fixed.obj: " + testing::cause("Is a directory", "a folder") +
-                      "\n",
+                  "tarvello: cannot replace ai_fixed.obj: " +
+                      testing::cause("Is a directory", "a folder") + "\n",
                   "", testing::Expected::not_checked(),
                   [](const ScratchDir &d) {
                     EXPECT_TRUE(std::filesystem::is_directory(d.path() / "ai_fixed.obj"));
@@ -229,49 +241,59 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "1 1", "tarvello: ai_fixed.obj is the same file as ai.obj\n", "", "H\r\n"},
         // The tables are checked before the first question, so their warnings come first.
-        ErrorCase{"TablesCheckedBeforeTheFirstQuestion",
-                  [](const ScratchDir &d) { d.write("ai.obj", "H\r\n"); }, "",
-                  "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n" +
-                      kInputEnded + kEmptied,
-                  kBanner + kAskL, ""},
+        ErrorCase{
+            "TablesCheckedBeforeTheFirstQuestion",
+            [](const ScratchDir &d) { d.write("ai.obj", "H\r\n"); }, "",
+            "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n" +
+                kInputEnded + kEmptied,
+            kBanner + kAskL, ""},
         // A run stopped at a prompt, or failed on a line, keeps the last result.
-        ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "",
-                  kInputEnded + kKept, kBanner + kAskL, "", old_kept},
-        ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); }, "12abc\n3\n",
-                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" + kKept,
+        ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); },
+                  "", kInputEnded + kKept, kBanner + kAskL, "", old_kept},
+        ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); },
+                  "12abc\n3\n",
+                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" +
+                      kKept,
                   kBanner + kAskL, ""},
         ErrorCase{"LineTooLong",
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "L1", k999 + "x", "L2"}));
                   },
-                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters" + kKept, screen_after(1), "",
-                  old_kept},
+                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters" + kKept,
+                  screen_after(1), "", old_kept},
         ErrorCase{"FirstLineTooLong", [](const ScratchDir &d) { listing(d, k999 + "xx"); }, "0 0",
-                  "tarvello: ai.obj:1: line longer than 999 characters" + kKept, screen_after(0), ""},
+                  "tarvello: ai.obj:1: line longer than 999 characters" + kKept, screen_after(0),
+                  ""},
         ErrorCase{"NumberOutOfRange",
                   [](const ScratchDir &d) {
                     listing(d, crlf({"H", "L5", "L99999999999"}));
                   },
-                  "0 0", "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647" + kKept,
+                  "0 0",
+                  "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647" + kKept,
                   screen_after(1), ""},
-        ErrorCase{"SumOutOfRange", [](const ScratchDir &d) { listing(d, crlf({"H", "\tjump L2147483647"})); },
+        ErrorCase{"SumOutOfRange",
+                  [](const ScratchDir &d) {
+                    listing(d, crlf({"H", "\tjump L2147483647"}));
+                  },
                   "1 0",
-                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to 2147483647" +
+                  "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to "
+                  "2147483647" +
                       kKept,
                   screen_after(0), ""},
-        ErrorCase{"OutputIsASymbolicLinkToADevice",
-                  [](const ScratchDir &d) {
-                    d.write("ai.obj", crlf({"H", "L1"}));
-                    std::filesystem::create_symlink("/dev/full", d.path() / "ai_fixed.obj");
-                  },
-                  // wine shows a link as what it leads to, here a device that Windows has no name for
-                  "0 0",
-                  "tarvello: cannot replace ai_fixed.obj: " +
-                      testing::cause("a symbolic link", "Invalid parameter") + "\n",
-                  "", testing::Expected::not_checked(),
-                  [](const ScratchDir &d) {
-                    EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "ai_fixed.obj"));
-                  }}),
+        ErrorCase{
+            "OutputIsASymbolicLinkToADevice",
+            [](const ScratchDir &d) {
+              d.write("ai.obj", crlf({"H", "L1"}));
+              std::filesystem::create_symlink("/dev/full", d.path() / "ai_fixed.obj");
+            },
+            // wine shows a link as what it leads to, here a device that Windows has no name for
+            "0 0",
+            "tarvello: cannot replace ai_fixed.obj: " +
+                testing::cause("a symbolic link", "Invalid parameter") + "\n",
+            "", testing::Expected::not_checked(),
+            [](const ScratchDir &d) {
+              EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "ai_fixed.obj"));
+            }}),
     [](const auto &info) { return info.param.name; });
 
 // A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no
@@ -295,13 +317,14 @@ TEST(Console, ASecondRunInTheFolderEndsAtOnce) {
   const ScratchDir dir;
   listing(dir, "H\r\nL1\r\n");
   Shell shell; // the first waits for answers from a FIFO held open, and has emptied ai_fixed.obj
-  shell.setup = "mkfifo answers && { " + testing::tool_command() +
-                " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s ai_fixed.obj ] || "
-                "[ $i -gt 999999 ]; do i=$((i+1)); done && ";
+  shell.setup =
+      "mkfifo answers && { " + testing::tool_command() +
+      " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s ai_fixed.obj ] || "
+      "[ $i -gt 999999 ]; do i=$((i+1)); done && ";
   const auto run = run_tool(dir, "10 5\n", shell);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            testing::in_folder("tarvello: another run is working in <folder>; let it end first\n", dir));
+  EXPECT_EQ(run.err, testing::in_folder(
+                         "tarvello: another run is working in <folder>; let it end first\n", dir));
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old output\r\n");
 }
 
@@ -346,9 +369,9 @@ TEST(PosixConsole, TableWarningsFollowTheBanner) {
   shell.output = ">screen.txt 2>&1";
   const auto run = run_tool(dir, "1 1", shell);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("screen.txt"), kBanner +
-                                        "tarvello: warning: vars/handler.txt: No such file or directory\n" +
-                                        screen_after(1).substr(kBanner.size()));
+  EXPECT_EQ(dir.read("screen.txt"),
+            kBanner + "tarvello: warning: vars/handler.txt: No such file or directory\n" +
+                screen_after(1).substr(kBanner.size()));
 }
 
 // A read-only result is refused for every user, root too, as Windows refuses it.
@@ -383,7 +406,8 @@ TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
   const ScratchDir dir;
   dir.write("ai.obj", "H\r\n");
   dir.write_tables();
-  for (const std::string arg : {"/AI.OBJ", "\"", "\"  "}) { // cmd keeps blanks where redirections stood
+  for (const std::string arg :
+       {"/AI.OBJ", "\"", "\"  "}) { // cmd keeps blanks where redirections stood
     Shell shell;
     shell.setup = "cd .. &&";
     shell.args = "'" + dir.path().filename().string() + arg + "'";
@@ -394,8 +418,9 @@ TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
 // A folder named in any script comes out as it is, in UTF-8 when stderr is a file.
 TEST(Console, AFolderInAnyScriptIsNamedAsItIs) {
   const ScratchDir dir;
-  const std::string name = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-                           "\xE6\xB8\xB8\xE6\x88\x8F caf\xC3\xA9"; // Игра Ωμέγα 游戏 café
+  const std::string name =
+      "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+      "\xE6\xB8\xB8\xE6\x88\x8F caf\xC3\xA9"; // Игра Ωμέγα 游戏 café
   std::filesystem::create_directory(dir.path() / std::filesystem::u8path(name));
   Shell shell;
   shell.setup = "cd '" + name + "' &&";

@@ -37,8 +37,8 @@ struct EnvironmentCase {
   int status;
   std::string err;
   testing::Expected fixed; // ai_fixed.obj afterwards
-  std::function<void(const ScratchDir &, const testing::ToolRun &)> then = [](const ScratchDir &,
-                                                                              const testing::ToolRun &) {};
+  std::function<void(const ScratchDir &, const testing::ToolRun &)> then =
+      [](const ScratchDir &, const testing::ToolRun &) {};
   int new_files_left = 0; ///< only SIGKILL leaves the run's new file
 };
 
@@ -49,8 +49,8 @@ std::string without_strace_notes(const std::string &err) {
   for (std::size_t at = 0, end = 0; at < err.size(); at = end) {
     end = std::min(err.find('\n', at), err.size() - 1) + 1;
     const std::string line = err.substr(at, end - at);
-    if (line.rfind("strace: ", 0) != 0 && line.rfind("Real-time signal ", 0) != 0 && line != "Terminated\n" &&
-        line != "Quit\n" && line != "Killed\n" && line != "Aborted\n") {
+    if (line.rfind("strace: ", 0) != 0 && line.rfind("Real-time signal ", 0) != 0 &&
+        line != "Terminated\n" && line != "Quit\n" && line != "Killed\n" && line != "Aborted\n") {
       kept += line;
     }
   }
@@ -92,16 +92,18 @@ TEST_P(Environment, KeepsEveryPromise) {
 /// those on `file` when one is named. LeakSanitizer cannot run under ptrace;
 /// the other sanitizers still do.
 std::string strace(const std::string &fault, const std::string &file = "") {
-  return "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null " + (file.empty() ? "" : "-P " + file + " ") +
-         "-e inject=" + fault;
+  return "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null " +
+         (file.empty() ? "" : "-P " + file + " ") + "-e inject=" + fault;
 }
 
 const testing::Expected kAbsent = testing::Expected::absent();
 
-/// The error of a run that found `input` changed as ai_fixed.obj was moved, and put both files back.
+/// The error of a run that found `input` changed as ai_fixed.obj was moved, and put both files
+/// back.
 std::string put_back_error(const std::string &input) {
   return "tarvello: " + input +
-         " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak by a "
+         " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak "
+         "by a "
          "route "
          "that cannot be seen; both were put back as they were\n";
 }
@@ -111,7 +113,8 @@ void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
 }
 
-/// A run over an old ai_fixed.obj in which the system call `fault` fails (on `file` only, if given).
+/// A run over an old ai_fixed.obj in which the system call `fault` fails (on `file` only, if
+/// given).
 void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fault,
                       const std::string &file = "") {
   dir.write("ai_fixed.obj", "old");
@@ -140,586 +143,579 @@ const std::string kLongHandlers =
 
 INSTANTIATE_TEST_SUITE_P(
     Posix, Environment,
-    ::testing::Values(EnvironmentCase{"OutputIsASymbolicLinkToATable", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        fs::create_symlink("vars/function.txt", d.path() / "ai_fixed.obj");
-                                      },
-                                      1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n",
-                                      kNotChecked},
-                      EnvironmentCase{
-                          "OutputIsAHardLinkToATable", "H\r\n",
-                          [](const ScratchDir &d, Shell &) {
-                            fs::create_hard_link(d.path() / "vars/function.txt", d.path() / "ai_fixed.obj");
-                          },
-                          1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
-                      // Longer than a block, so a listing read as standard input would still hold
-                      // answers.
-                      EnvironmentCase{"StdinClosed", listing_of(25000, "7"),
-                                      [](const ScratchDir &, Shell &s) { s.input = "<&-"; }, 1,
-                                      "tarvello: standard input ended before a number was given; "
-                                      "ai_fixed.obj is now empty\n",
-                                      kNotChecked},
-                      EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1",
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.input = "<&-";
-                                        s.output = ">&-";
-                                      },
-                                      1,
-                                      "tarvello: cannot write standard output: Bad file descriptor; "
-                                      "ai_fixed.obj is now empty\n",
-                                      ""},
-                      EnvironmentCase{
-                          "StdinFailsToRead", "H\r\nL1",
-                          [](const ScratchDir &d, Shell &s) {
-                            fs::create_directory(d.path() / "dir");
-                            s.input = "<dir";
-                          },
-                          1,
-                          "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
-                          kNotChecked},
-                      EnvironmentCase{
-                          "PipeClosedEarly", listing_of(20000, "L1"),
-                          [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
-                          "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
-                          kNotChecked},
-                      EnvironmentCase{
-                          "FileSizeLimit", listing_of(200, std::string(500, 'x')),
-                          [](const ScratchDir &, Shell &s) { s.setup = "ulimit -f 8;"; }, 1,
-                          "tarvello: cannot write ai_fixed.obj: File too large; ai_fixed.obj is now empty\n",
-                          kNotChecked},
-                      EnvironmentCase{"FifoTableMisses", crlf({"H", "\thandler 0x03 OnOpen"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        fs::remove(d.path() / "vars/handler.txt");
-                                        ASSERT_EQ(mkfifo((d.path() / "vars/handler.txt").c_str(), 0644), 0);
-                                        s.wrapper = "timeout 20";
-                                      },
-                                      0,
-                                      "tarvello: warning: vars/handler.txt: not a regular file\n"
-                                      "tarvello: warning: vars/handler.txt: 1 reference line was "
-                                      "kept, as the table "
-                                      "cannot be read (not a regular file): ai.obj:2\n",
-                                      crlf({"H", "\thandler 0x03 OnOpen", ""})},
-                      EnvironmentCase{"TableLinksToTheOutputBeforeItExists", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        fs::remove(d.path() / "vars/handler.txt");
-                                        fs::create_symlink("../ai_fixed.obj", d.path() / "vars/handler.txt");
-                                      },
-                                      1, put_back_error("vars/handler.txt"), kAbsent},
-                      EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        fs::remove(d.path() / "vars/handler.txt");
-                                        fs::create_symlink("../link", d.path() / "vars/handler.txt");
-                                        fs::create_symlink("ai_fixed.obj", d.path() / "link");
-                                      },
-                                      1, put_back_error("vars/handler.txt"), kAbsent},
-                      EnvironmentCase{"OutputLinksToAMissingTable", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        fs::remove(d.path() / "vars/handler.txt");
-                                        fs::create_symlink("vars/handler.txt", d.path() / "ai_fixed.obj");
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
-                                      kNotChecked,
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_FALSE(fs::exists(d.path() / "vars/handler.txt"));
-                                      }},
-                      // Answers typed at a terminal, the output and errors sent to files: no prompt in the
-                      // errors.
-                      EnvironmentCase{"PromptsAtATerminalStayOutOfAFileOfErrors", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.program = "timeout 20 script -qec \"'" TARVELLO_EXE
-                                                    "' >out.txt 2>err.txt\" /dev/null";
-                                      },
-                                      0, "", crlf({"H", "L11", ""}),
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(d.read("err.txt"), "");
-                                        EXPECT_NE(d.read("out.txt").find("(Sxx): line 1 done"),
-                                                  std::string::npos);
-                                      }},
-                      // Another run holds the folder: this one ends before it looks at anything.
-                      EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = "flock -n .";
-                                      },
-                                      1, "tarvello: another run is working in <folder>; let it end first\n",
-                                      "old"},
-                      // Another run puts its result in place while this one waits for its answers: kept.
-                      EnvironmentCase{"ResultOfAnotherRunIsKept", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.setup = "(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
-                                                  "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
-                                                  "echo 10 5) |";
-                                        s.input = " ";
-                                      },
-                                      0,
-                                      "tarvello: warning: ai_fixed.obj was written by another program during "
-                                      "the run; what it held is kept in ai_fixed.obj.bak\n",
-                                      crlf({"H", "L11", ""}),
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(d.read("ai_fixed.obj.bak"), "theirs");
-                                      }},
-                      // What the run prints would be lost with the backup, which the run replaces.
-                      EnvironmentCase{"StderrIntoTheBackupIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        d.write("ai_fixed.obj.bak", "older");
-                                        s.error = "2>>ai_fixed.obj.bak";
-                                      },
-                                      1, "", "old",
-                                      [](const ScratchDir &d, const testing::ToolRun &run) {
-                                        EXPECT_EQ(d.read("ai_fixed.obj.bak"), "older");
-                                        EXPECT_NE(run.out.find("tarvello: standard error is the same file as "
-                                                               "ai_fixed.obj.bak\n"),
-                                                  std::string::npos);
-                                      }},
-                      // The output becomes a link to the listing while its replacement is held up.
-                      EnvironmentCase{"OutputSwappedForALinkIsReplacedNotFollowed", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.setup = "(sleep 0.5; ln -sf ai.obj ai_fixed.obj) &";
-                                        s.wrapper = strace("renameat2:delay_enter=2000000:when=1");
-                                      },
-                                      0, "", "H\r\n\r\n"},
-                      // A FIFO named as the argument is never opened to see whether it holds answers.
-                      EnvironmentCase{"FifoArgumentIsRefusedUnopened", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        ASSERT_EQ(mkfifo((d.path() / "f1").c_str(), 0644), 0);
-                                        s.args = "f1";
-                                        s.wrapper = "timeout 20";
-                                      },
-                                      1,
-                                      "tarvello: f1: the listing is always ai.obj; give its folder instead\n",
-                                      kAbsent},
-                      EnvironmentCase{"FifoOutputIsRefusedUnopened", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        ASSERT_EQ(mkfifo((d.path() / "ai_fixed.obj").c_str(), 0644), 0);
-                                        s.wrapper = "timeout 20";
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj: not a regular file\n",
-                                      kNotChecked,
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_TRUE(fs::is_fifo(d.path() / "ai_fixed.obj"));
-                                      }},
-                      EnvironmentCase{"AnswersThatAreTheOutputAreRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("answers.txt", "10 5\n");
-                                        fs::create_hard_link(d.path() / "answers.txt",
-                                                             d.path() / "ai_fixed.obj");
-                                        s.input = "<answers.txt";
-                                      },
-                                      1, "tarvello: standard input is the same file as ai_fixed.obj\n",
-                                      "10 5\n"},
-                      // The report follows the last progress line where both go to one file.
-                      EnvironmentCase{
-                          "ReportFollowsTheProgress", crlf({"H", "\tfunc_call\t0x1\tNone"}),
-                          [](const ScratchDir &, Shell &s) {
-                            s.output = ">>screen.txt";
-                            s.error = "2>>screen.txt";
-                          },
-                          0, "", crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
-                          [](const ScratchDir &d, const testing::ToolRun &) {
-                            const std::string screen = d.read("screen.txt");
-                            EXPECT_EQ(screen.substr(screen.find("line 2")),
-                                      "line 2 done \ntarvello: warning: vars/function.txt: 1 "
-                                      "reference line found no match and was kept: \"ne\" at ai.obj:2\n");
-                          }},
-                      // All but the set-user-ID bit, which would pass a superuser's rights on.
-                      EnvironmentCase{"ModeIsCarriedOver", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        d.write("ai_fixed.obj", "old");
-                                        fs::permissions(d.path() / "ai_fixed.obj", fs::perms(04640));
-                                      },
-                                      0, "", "H\r\n\r\n",
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
-                                                  fs::perms(0640));
-                                      }},
-                      EnvironmentCase{"StdoutAppendsToTheListing", "H\r\n",
-                                      [](const ScratchDir &, Shell &s) { s.output = ">>ai.obj"; }, 1,
-                                      "tarvello: standard output is the same file as ai.obj\n", kAbsent},
-                      // ">ai.obj" empties the listing before the tool starts: the error says so.
-                      EnvironmentCase{"StdoutEmptiedTheListing", "",
-                                      [](const ScratchDir &, Shell &s) { s.output = ">ai.obj"; }, 1,
-                                      "tarvello: standard output is the same file as ai.obj; the redirection "
-                                      "emptied ai.obj before the tool started\n",
-                                      kAbsent},
-                      EnvironmentCase{
-                          "StderrIsATable", "H\r\n",
-                          [](const ScratchDir &, Shell &s) { s.error = "2>vars/handler.txt"; }, 1, "",
-                          kAbsent,
-                          [](const ScratchDir &d, const testing::ToolRun &run) {
-                            EXPECT_EQ(run.out,
-                                      "tarvello: standard error is the same file as vars/handler.txt\n");
-                            EXPECT_EQ(d.read("vars/handler.txt"), "");
-                          }},
-                      // With both console streams in a table, the error goes nowhere rather than into it.
-                      EnvironmentCase{"BothStreamsAreATable", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("vars/handler.txt", "kept\r\n");
-                                        s.output = ">>vars/handler.txt";
-                                        s.error = "2>>vars/handler.txt";
-                                      },
-                                      1, "", kAbsent,
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(d.read("vars/handler.txt"), "kept\r\n");
-                                      }},
-                      // The names a new file took from the process number, planted ahead of the run.
-                      EnvironmentCase{"PlantedNamesAreNoHindrance", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = "sh -c 'touch ai_fixed.obj.$$.part; for n in $(seq 99); "
-                                                    "do touch ai_fixed.obj.$$-$n.part; done; exec \"$0\"'";
-                                      },
-                                      0, "", crlf({"H", "L11", ""}),
-                                      [](const ScratchDir &, const testing::ToolRun &) {}, 100},
-                      // Another program appends a line while the run waits at the table check.
-                      EnvironmentCase{
-                          "ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
-                          [](const ScratchDir &d, Shell &s) {
-                            d.write("ai.obj", crlf({"H", "L1"}));
-                            s.setup = "(sleep 0.5; printf 'L2\\r\\n' >>ai.obj) &";
-                            s.wrapper = strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
-                          },
-                          1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
-                      // Saved anew by a rename, as editors save, to the same size, while the run waits.
-                      EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai.obj", crlf({"H", "L1"}));
-                                        s.setup =
-                                            "(sleep 0.5; printf 'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &";
-                                        s.wrapper =
-                                            strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
-                                      },
-                                      1,
-                                      "tarvello: ai.obj changed while it was read; ai_fixed.obj is now "
-                                      "empty\n",
-                                      ""},
-                      EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &) {
-                                        d.write("ai_fixed.obj", "old");
-                                        fs::create_symlink("elsewhere", d.path() / "ai_fixed.obj.bak");
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n",
-                                      "old"},
-                      // The new file takes no access list from its folder that the old one had not.
-                      EnvironmentCase{"FoldersDefaultAccessListIsNotTaken", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0600));
-                                        s.setup = "setfacl -d -m u:nobody:rw . && ";
-                                      },
-                                      0, "", "H\r\n\r\n",
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
-                                                  "user::rw-\ngroup::---\nother::---\n\n");
-                                      }},
-                      // A new file is made for this user alone, and widened only when whole.
-                      EnvironmentCase{"NewFileIsOwnerOnly", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.setup = "umask 000;";
-                                        s.wrapper =
-                                            "ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt -e "
-                                            "trace=openat,open,creat";
-                                      },
-                                      0, "", crlf({"H", "L11", ""}),
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        std::ifstream made(d.path() / "made.txt"); // in the scratch folder, never a name shared with other users
-                                        int creates = 0;
-                                        for (std::string call; std::getline(made, call);) {
-                                          if (call.find("O_CREAT") != std::string::npos ||
-                                              call.find("O_TMPFILE") != std::string::npos) {
-                                            ++creates;
-                                            EXPECT_NE(call.find(", 0600) = "), std::string::npos) << call;
-                                          }
-                                        }
-                                        EXPECT_GE(creates, 2);
-                                        EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
-                                                  fs::perms(0666));
-                                      }},
-                      // An access list and an extended attribute come through a run.
-                      EnvironmentCase{"AccessListAndAttributesAreKept", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0640));
-                                        s.setup = "setfacl -m u:nobody:rw ai_fixed.obj && "
-                                                  "setfattr -n user.note -v kept ai_fixed.obj && ";
-                                      },
-                                      0, "", "H\r\n\r\n",
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
-                                                  "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\n"
-                                                  "other::---\n\n");
-                                        EXPECT_EQ(
-                                            output_of(d, "getfattr --only-values -n user.note ai_fixed.obj"),
-                                            "kept");
-                                      }},
-                      // The reader starts late, so the pipe fills and a write finds it full.
-                      EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = TARVELLO_NONBLOCKING;
-                                        s.output = "| (sleep 1; cat)";
-                                      },
-                                      0, "", listing_of(30000, "L11") + "\r\n"},
-                      // The answers come late, so the first read of standard input finds nothing yet.
-                      EnvironmentCase{"NonBlockingStdinIsWaitedOn", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.setup = "(sleep 1; echo 10 5) |";
-                                        s.wrapper = TARVELLO_NONBLOCKING;
-                                        s.input = " ";
-                                      },
-                                      0, "", crlf({"H", "L11", ""})},
-                      // With no old file, the new one has the rights that the umask leaves.
-                      EnvironmentCase{"NewFileFollowsTheUmask", crlf({"H"}),
-                                      [](const ScratchDir &, Shell &s) { s.setup = "umask 027;"; }, 0, "",
-                                      crlf({"H", ""}),
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
-                                                  fs::perms(0640));
-                                      }},
-                      EnvironmentCase{"OutputLockedByAnotherProgram", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = "flock ai_fixed.obj";
-                                      },
-                                      0, "", "H\r\n\r\n"},
-                      EnvironmentCase{"SmallStack", crlf({"H", kCall}),
-                                      [](const ScratchDir &, Shell &s) { s.setup = "ulimit -s 128;"; }, 0, "",
-                                      crlf({"H", kCallFixed, ""})}),
+    ::testing::
+        Values(
+            EnvironmentCase{"OutputIsASymbolicLinkToATable", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              fs::create_symlink("vars/function.txt", d.path() / "ai_fixed.obj");
+                            },
+                            1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n",
+                            kNotChecked},
+            EnvironmentCase{
+                "OutputIsAHardLinkToATable", "H\r\n",
+                [](const ScratchDir &d, Shell &) {
+                  fs::create_hard_link(d.path() / "vars/function.txt", d.path() / "ai_fixed.obj");
+                },
+                1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
+            // Longer than a block, so a listing read as standard input would still hold
+            // answers.
+            EnvironmentCase{"StdinClosed", listing_of(25000, "7"),
+                            [](const ScratchDir &, Shell &s) { s.input = "<&-"; }, 1,
+                            "tarvello: standard input ended before a number was given; "
+                            "ai_fixed.obj is now empty\n",
+                            kNotChecked},
+            EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1",
+                            [](const ScratchDir &, Shell &s) {
+                              s.input = "<&-";
+                              s.output = ">&-";
+                            },
+                            1,
+                            "tarvello: cannot write standard output: Bad file descriptor; "
+                            "ai_fixed.obj is now empty\n",
+                            ""},
+            EnvironmentCase{
+                "StdinFailsToRead", "H\r\nL1",
+                [](const ScratchDir &d, Shell &s) {
+                  fs::create_directory(d.path() / "dir");
+                  s.input = "<dir";
+                },
+                1,
+                "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
+                kNotChecked},
+            EnvironmentCase{
+                "PipeClosedEarly", listing_of(20000, "L1"),
+                [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
+                "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
+                kNotChecked},
+            EnvironmentCase{
+                "FileSizeLimit", listing_of(200, std::string(500, 'x')),
+                [](const ScratchDir &, Shell &s) { s.setup = "ulimit -f 8;"; }, 1,
+                "tarvello: cannot write ai_fixed.obj: File too large; ai_fixed.obj is now empty\n",
+                kNotChecked},
+            EnvironmentCase{"FifoTableMisses", crlf({"H", "\thandler 0x03 OnOpen"}),
+                            [](const ScratchDir &d, Shell &s) {
+                              fs::remove(d.path() / "vars/handler.txt");
+                              ASSERT_EQ(mkfifo((d.path() / "vars/handler.txt").c_str(), 0644), 0);
+                              s.wrapper = "timeout 20";
+                            },
+                            0,
+                            "tarvello: warning: vars/handler.txt: not a regular file\n"
+                            "tarvello: warning: vars/handler.txt: 1 reference line was "
+                            "kept, as the table "
+                            "cannot be read (not a regular file): ai.obj:2\n",
+                            crlf({"H", "\thandler 0x03 OnOpen", ""})},
+            EnvironmentCase{"TableLinksToTheOutputBeforeItExists", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              fs::remove(d.path() / "vars/handler.txt");
+                              fs::create_symlink("../ai_fixed.obj", d.path() / "vars/handler.txt");
+                            },
+                            1, put_back_error("vars/handler.txt"), kAbsent},
+            EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              fs::remove(d.path() / "vars/handler.txt");
+                              fs::create_symlink("../link", d.path() / "vars/handler.txt");
+                              fs::create_symlink("ai_fixed.obj", d.path() / "link");
+                            },
+                            1, put_back_error("vars/handler.txt"), kAbsent},
+            EnvironmentCase{"OutputLinksToAMissingTable", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              fs::remove(d.path() / "vars/handler.txt");
+                              fs::create_symlink("vars/handler.txt", d.path() / "ai_fixed.obj");
+                            },
+                            1, "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
+                            kNotChecked,
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_FALSE(fs::exists(d.path() / "vars/handler.txt"));
+                            }},
+            // Answers typed at a terminal, the output and errors sent to files: no prompt in the
+            // errors.
+            EnvironmentCase{"PromptsAtATerminalStayOutOfAFileOfErrors", crlf({"H", "L1"}),
+                            [](const ScratchDir &, Shell &s) {
+                              s.program = "timeout 20 script -qec \"'" TARVELLO_EXE
+                                          "' >out.txt 2>err.txt\" /dev/null";
+                            },
+                            0, "", crlf({"H", "L11", ""}),
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(d.read("err.txt"), "");
+                              EXPECT_NE(d.read("out.txt").find("(Sxx): line 1 done"),
+                                        std::string::npos);
+                            }},
+            // Another run holds the folder: this one ends before it looks at anything.
+            EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              s.wrapper = "flock -n .";
+                            },
+                            1, "tarvello: another run is working in <folder>; let it end first\n",
+                            "old"},
+            // Another run puts its result in place while this one waits for its answers: kept.
+            EnvironmentCase{"ResultOfAnotherRunIsKept", crlf({"H", "L1"}),
+                            [](const ScratchDir &, Shell &s) {
+                              s.setup = "(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
+                                        "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
+                                        "echo 10 5) |";
+                              s.input = " ";
+                            },
+                            0,
+                            "tarvello: warning: ai_fixed.obj was written by another program during "
+                            "the run; what it held is kept in ai_fixed.obj.bak\n",
+                            crlf({"H", "L11", ""}),
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(d.read("ai_fixed.obj.bak"), "theirs");
+                            }},
+            // What the run prints would be lost with the backup, which the run replaces.
+            EnvironmentCase{"StderrIntoTheBackupIsRefused", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              d.write("ai_fixed.obj.bak", "older");
+                              s.error = "2>>ai_fixed.obj.bak";
+                            },
+                            1, "", "old",
+                            [](const ScratchDir &d, const testing::ToolRun &run) {
+                              EXPECT_EQ(d.read("ai_fixed.obj.bak"), "older");
+                              EXPECT_NE(run.out.find("tarvello: standard error is the same file as "
+                                                     "ai_fixed.obj.bak\n"),
+                                        std::string::npos);
+                            }},
+            // The output becomes a link to the listing while its replacement is held up.
+            EnvironmentCase{"OutputSwappedForALinkIsReplacedNotFollowed", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              s.setup = "(sleep 0.5; ln -sf ai.obj ai_fixed.obj) &";
+                              s.wrapper = strace("renameat2:delay_enter=2000000:when=1");
+                            },
+                            0, "", "H\r\n\r\n"},
+            // A FIFO named as the argument is never opened to see whether it holds answers.
+            EnvironmentCase{"FifoArgumentIsRefusedUnopened", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              ASSERT_EQ(mkfifo((d.path() / "f1").c_str(), 0644), 0);
+                              s.args = "f1";
+                              s.wrapper = "timeout 20";
+                            },
+                            1,
+                            "tarvello: f1: the listing is always ai.obj; give its folder instead\n",
+                            kAbsent},
+            EnvironmentCase{"FifoOutputIsRefusedUnopened", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              ASSERT_EQ(mkfifo((d.path() / "ai_fixed.obj").c_str(), 0644), 0);
+                              s.wrapper = "timeout 20";
+                            },
+                            1, "tarvello: cannot replace ai_fixed.obj: not a regular file\n",
+                            kNotChecked,
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_TRUE(fs::is_fifo(d.path() / "ai_fixed.obj"));
+                            }},
+            EnvironmentCase{"AnswersThatAreTheOutputAreRefused", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("answers.txt", "10 5\n");
+                              fs::create_hard_link(d.path() / "answers.txt",
+                                                   d.path() / "ai_fixed.obj");
+                              s.input = "<answers.txt";
+                            },
+                            1, "tarvello: standard input is the same file as ai_fixed.obj\n",
+                            "10 5\n"},
+            // The report follows the last progress line where both go to one file.
+            EnvironmentCase{
+                "ReportFollowsTheProgress", crlf({"H", "\tfunc_call\t0x1\tNone"}),
+                [](const ScratchDir &, Shell &s) {
+                  s.output = ">>screen.txt";
+                  s.error = "2>>screen.txt";
+                },
+                0, "", crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
+                [](const ScratchDir &d, const testing::ToolRun &) {
+                  const std::string screen = d.read("screen.txt");
+                  EXPECT_EQ(screen.substr(screen.find("line 2")),
+                            "line 2 done \ntarvello: warning: vars/function.txt: 1 "
+                            "reference line found no match and was kept: \"ne\" at ai.obj:2\n");
+                }},
+            // All but the set-user-ID bit, which would pass a superuser's rights on.
+            EnvironmentCase{"ModeIsCarriedOver", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              d.write("ai_fixed.obj", "old");
+                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(04640));
+                            },
+                            0, "", "H\r\n\r\n",
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
+                                        fs::perms(0640));
+                            }},
+            EnvironmentCase{"StdoutAppendsToTheListing", "H\r\n",
+                            [](const ScratchDir &, Shell &s) { s.output = ">>ai.obj"; }, 1,
+                            "tarvello: standard output is the same file as ai.obj\n", kAbsent},
+            // ">ai.obj" empties the listing before the tool starts: the error says so.
+            EnvironmentCase{"StdoutEmptiedTheListing",
+                            "", [](const ScratchDir &, Shell &s) { s.output = ">ai.obj"; }, 1,
+                            "tarvello: standard output is the same file as ai.obj; the redirection "
+                            "emptied ai.obj before the tool started\n",
+                            kAbsent},
+            EnvironmentCase{
+                "StderrIsATable", "H\r\n",
+                [](const ScratchDir &, Shell &s) { s.error = "2>vars/handler.txt"; }, 1,
+                "", kAbsent,
+                [](const ScratchDir &d, const testing::ToolRun &run) {
+                  EXPECT_EQ(run.out,
+                            "tarvello: standard error is the same file as vars/handler.txt\n");
+                  EXPECT_EQ(d.read("vars/handler.txt"), "");
+                }},
+            // With both console streams in a table, the error goes nowhere rather than into it.
+            EnvironmentCase{
+                "BothStreamsAreATable", "H\r\n",
+                [](const ScratchDir &d, Shell &s) {
+                  d.write("vars/handler.txt", "kept\r\n");
+                  s.output = ">>vars/handler.txt";
+                  s.error = "2>>vars/handler.txt";
+                },
+                1, "", kAbsent,
+                [](const ScratchDir &d, const testing::ToolRun &) {
+                  EXPECT_EQ(d.read("vars/handler.txt"), "kept\r\n");
+                }},
+            // The names a new file took from the process number, planted ahead of the run.
+            EnvironmentCase{"PlantedNamesAreNoHindrance", crlf({"H", "L1"}),
+                            [](const ScratchDir &, Shell &s) {
+                              s.wrapper = "sh -c 'touch ai_fixed.obj.$$.part; for n in $(seq 99); "
+                                          "do touch ai_fixed.obj.$$-$n.part; done; exec \"$0\"'";
+                            },
+                            0, "", crlf({"H", "L11", ""}),
+                            [](const ScratchDir &, const testing::ToolRun &) {}, 100},
+            // Another program appends a line while the run waits at the table check.
+            EnvironmentCase{
+                "ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
+                [](const ScratchDir &d, Shell &s) {
+                  d.write("ai.obj", crlf({"H", "L1"}));
+                  s.setup = "(sleep 0.5; printf 'L2\\r\\n' >>ai.obj) &";
+                  s.wrapper = strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
+                },
+                1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
+            // Saved anew by a rename, as editors save, to the same size, while the run waits.
+            EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai.obj", crlf({"H", "L1"}));
+                              s.setup =
+                                  "(sleep 0.5; printf 'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &";
+                              s.wrapper =
+                                  strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
+                            },
+                            1,
+                            "tarvello: ai.obj changed while it was read; ai_fixed.obj is now "
+                            "empty\n",
+                            ""},
+            EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
+                            [](const ScratchDir &d, Shell &) {
+                              d.write("ai_fixed.obj", "old");
+                              fs::create_symlink("elsewhere", d.path() / "ai_fixed.obj.bak");
+                            },
+                            1, "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n",
+                            "old"},
+            // The new file takes no access list from its folder that the old one had not.
+            EnvironmentCase{"FoldersDefaultAccessListIsNotTaken", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0600));
+                              s.setup = "setfacl -d -m u:nobody:rw . && ";
+                            },
+                            0, "", "H\r\n\r\n",
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
+                                        "user::rw-\ngroup::---\nother::---\n\n");
+                            }},
+            // A new file is made for this user alone, and widened only when whole.
+            EnvironmentCase{
+                "NewFileIsOwnerOnly", crlf({"H", "L1"}),
+                [](const ScratchDir &, Shell &s) {
+                  s.setup = "umask 000;";
+                  s.wrapper = "ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt -e "
+                              "trace=openat,open,creat";
+                },
+                0, "", crlf({"H", "L11", ""}),
+                [](const ScratchDir &d, const testing::ToolRun &) {
+                  std::ifstream made(
+                      d.path() /
+                      "made.txt"); // in the scratch folder, never a name shared with other users
+                  int creates = 0;
+                  for (std::string call; std::getline(made, call);) {
+                    if (call.find("O_CREAT") != std::string::npos ||
+                        call.find("O_TMPFILE") != std::string::npos) {
+                      ++creates;
+                      EXPECT_NE(call.find(", 0600) = "), std::string::npos) << call;
+                    }
+                  }
+                  EXPECT_GE(creates, 2);
+                  EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(), fs::perms(0666));
+                }},
+            // An access list and an extended attribute come through a run.
+            EnvironmentCase{"AccessListAndAttributesAreKept", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0640));
+                              s.setup = "setfacl -m u:nobody:rw ai_fixed.obj && "
+                                        "setfattr -n user.note -v kept ai_fixed.obj && ";
+                            },
+                            0, "", "H\r\n\r\n",
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
+                                        "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\n"
+                                        "other::---\n\n");
+                              EXPECT_EQ(
+                                  output_of(d, "getfattr --only-values -n user.note ai_fixed.obj"),
+                                  "kept");
+                            }},
+            // The reader starts late, so the pipe fills and a write finds it full.
+            EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
+                            [](const ScratchDir &, Shell &s) {
+                              s.wrapper = TARVELLO_NONBLOCKING;
+                              s.output = "| (sleep 1; cat)";
+                            },
+                            0, "", listing_of(30000, "L11") + "\r\n"},
+            // The answers come late, so the first read of standard input finds nothing yet.
+            EnvironmentCase{"NonBlockingStdinIsWaitedOn", crlf({"H", "L1"}),
+                            [](const ScratchDir &, Shell &s) {
+                              s.setup = "(sleep 1; echo 10 5) |";
+                              s.wrapper = TARVELLO_NONBLOCKING;
+                              s.input = " ";
+                            },
+                            0, "", crlf({"H", "L11", ""})},
+            // With no old file, the new one has the rights that the umask leaves.
+            EnvironmentCase{"NewFileFollowsTheUmask", crlf({"H"}),
+                            [](const ScratchDir &, Shell &s) { s.setup = "umask 027;"; }, 0, "",
+                            crlf({"H", ""}),
+                            [](const ScratchDir &d, const testing::ToolRun &) {
+                              EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
+                                        fs::perms(0640));
+                            }},
+            EnvironmentCase{"OutputLockedByAnotherProgram", "H\r\n",
+                            [](const ScratchDir &d, Shell &s) {
+                              d.write("ai_fixed.obj", "old");
+                              s.wrapper = "flock ai_fixed.obj";
+                            },
+                            0, "", "H\r\n\r\n"},
+            EnvironmentCase{"SmallStack", crlf({"H", kCall}),
+                            [](const ScratchDir &, Shell &s) { s.setup = "ulimit -s 128;"; }, 0, "",
+                            crlf({"H", kCallFixed, ""})}),
     [](const auto &info) { return info.param.name; });
 
 // A system call that fails, or comes back short or interrupted.
 INSTANTIATE_TEST_SUITE_P(
     PosixFailingCalls, Environment,
-    ::testing::Values(EnvironmentCase{"ListingReadFailsMidRun", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
-                                      },
-                                      1,
-                                      "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj "
-                                      "is now empty\n",
-                                      ""},
-                      // A look that fails, as FUSE and NFS may, is never taken for nothing there.
-                      EnvironmentCase{"FailedLookIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "statx:error=EIO:when=1", "vars/handler.txt");
-                                      },
-                                      1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
-                                      "old"},
-                      // A look refused for a folder's permissions is no sign that nothing is there.
-                      EnvironmentCase{"ForbiddenLookIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "statx:error=EACCES:when=1", "ai_fixed.obj");
-                                      },
-                                      1, "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
-                      // As FAT through FUSE refuses: the new file is held to the old one all the same.
-                      EnvironmentCase{"ModesThatCannotBeChangedAreVerified", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "fchmod:error=ENOSYS");
-                                      },
-                                      0, "", "H\r\n\r\n", old_kept},
-                      EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "llistxattr:error=EIO:when=1", "ai_fixed.obj");
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
-                                      "old"},
-                      // As attributes added meanwhile make the list outgrow the size first given.
-                      EnvironmentCase{"OutgrownAttributesAreReadAgain", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "llistxattr:error=ERANGE:when=1");
-                                      },
-                                      0, "", "H\r\n\r\n", old_kept},
-                      // As a kernel that knows no unnamed files refuses one.
-                      EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("openat:error=EISDIR:when=2..4+2", ".");
-                                      },
-                                      0, "", crlf({"H", "L11", ""})},
-                      EnvironmentCase{
-                          "StandInThatCannotBeMadeEndsTheRun", "H\r\n",
-                          [](const ScratchDir &, Shell &s) {
-                            s.input = "<&-";
-                            // The tool's own pipe alone: a sanitizer checks memory through pipes of
-                            // its own.
-                            s.wrapper = strace("pipe,pipe2:error=EMFILE:when=1");
-                          },
-                          1, "tarvello: cannot hold a closed standard descriptor: Too many open files\n",
-                          kAbsent},
+    ::testing::Values(
+        EnvironmentCase{"ListingReadFailsMidRun", crlf({"H", "L1"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
+                        },
+                        1,
+                        "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj "
+                        "is now empty\n",
+                        ""},
+        // A look that fails, as FUSE and NFS may, is never taken for nothing there.
+        EnvironmentCase{"FailedLookIsRefused", "H\r\n",
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "statx:error=EIO:when=1", "vars/handler.txt");
+                        },
+                        1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
+                        "old"},
+        // A look refused for a folder's permissions is no sign that nothing is there.
+        EnvironmentCase{"ForbiddenLookIsRefused", "H\r\n",
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "statx:error=EACCES:when=1", "ai_fixed.obj");
+                        },
+                        1, "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
+        // As FAT through FUSE refuses: the new file is held to the old one all the same.
+        EnvironmentCase{
+            "ModesThatCannotBeChangedAreVerified", "H\r\n",
+            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fchmod:error=ENOSYS"); }, 0,
+            "", "H\r\n\r\n", old_kept},
+        EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "llistxattr:error=EIO:when=1", "ai_fixed.obj");
+                        },
+                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        // As attributes added meanwhile make the list outgrow the size first given.
+        EnvironmentCase{"OutgrownAttributesAreReadAgain", "H\r\n",
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "llistxattr:error=ERANGE:when=1");
+                        },
+                        0, "", "H\r\n\r\n", old_kept},
+        // As a kernel that knows no unnamed files refuses one.
+        EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("openat:error=EISDIR:when=2..4+2", ".");
+                        },
+                        0, "", crlf({"H", "L11", ""})},
+        EnvironmentCase{"StandInThatCannotBeMadeEndsTheRun", "H\r\n",
+                        [](const ScratchDir &, Shell &s) {
+                          s.input = "<&-";
+                          // The tool's own pipe alone: a sanitizer checks memory through pipes of
+                          // its own.
+                          s.wrapper = strace("pipe,pipe2:error=EMFILE:when=1");
+                        },
+                        1,
+                        "tarvello: cannot hold a closed standard descriptor: Too many open files\n",
+                        kAbsent},
 
-                      EnvironmentCase{"TableFailsMidRun", crlf({"H", kCall, kCall}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
-                                      },
-                                      1,
-                                      "tarvello: ai.obj:3: cannot read vars/function.txt: "
-                                      "Input/output error; ai_fixed.obj is "
-                                      "now empty\n",
-                                      ""},
-                      EnvironmentCase{"TableReadFailsMidRun", crlf({"H", kCall, kCall}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
-                                      },
-                                      1,
-                                      "tarvello: ai.obj:3: cannot read vars/function.txt: "
-                                      "Input/output error; ai_fixed.obj is "
-                                      "now empty\n",
-                                      ""},
-                      EnvironmentCase{"FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "fsync:error=EIO:when=3");
-                                      },
-                                      1,
-                                      "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
-                                      "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                                      "", old_kept},
-                      EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "fsync:error=EIO:when=4");
-                                      },
-                                      1,
-                                      "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
-                                      "the new ai_fixed.obj may not last through a loss of power\n",
-                                      crlf({"H", "L11", ""})},
-                      // As a file system that cannot sync a folder says.
-                      EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "fsync:error=EINVAL:when=4");
-                                      },
-                                      0, "", crlf({"H", "L11", ""})},
-                      EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.output = ">screen.txt";
-                                        s.wrapper = strace("write:retval=0", "screen.txt");
-                                        s.wrapper.insert(s.wrapper.find("strace"),
-                                                         "timeout 20 "); // not forever
-                                      },
-                                      1,
-                                      "tarvello: cannot write standard output: Input/output error; "
-                                      "ai_fixed.obj is now empty\n",
-                                      ""},
-                      EnvironmentCase{
-                          "UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
-                          [](const ScratchDir &, Shell &s) {
-                            s.wrapper = strace("openat:error=EACCES:when=1", "vars/handler.txt");
-                          },
-                          0,
-                          "tarvello: warning: vars/handler.txt: Permission denied\n"
-                          "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
-                          "table cannot be read (Permission denied): ai.obj:2\n",
-                          crlf({"H", "\thandler 0x03 OnOpen", ""})},
-                      EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
-                                      [](const ScratchDir &d, Shell &s) {
-                                        // Its second look, where it is examined; the first follows
-                                        // links
-                                        failing_over_old(d, s, "statx:error=EIO:when=2", "ai_fixed.obj");
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
-                                      "old"},
-                      // Made for this user alone and exclusively, and a taken name tried again.
-                      EnvironmentCase{"NamedNewFileIsMadeSafely", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                                    "LD_PRELOAD=" TARVELLO_NAMED_NEW_FILE;
-                                      },
-                                      0, "", crlf({"H", "L11", ""}), old_kept},
-                      // Each call on a file that a signal interrupts is made again.
-                      EnvironmentCase{"InterruptedCallsOnFilesAreRetried", crlf({"H", kCall, "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper =
-                                            "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P ai.obj "
-                                            "-P ai_fixed.obj -P vars/function.txt -P . -e "
-                                            "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:error="
-                                            "EINTR:when=1";
-                                      },
-                                      0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
-                      EnvironmentCase{"TakenNewNameIsRetried", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("linkat:error=EEXIST:when=1");
-                                      },
-                                      0, "", crlf({"H", "L11", ""})},
-                      // A close that reports a lost write, as NFS may.
-                      EnvironmentCase{"FailedCloseIsAnError", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("ai_fixed.obj", "old");
-                                        s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                                    "LD_PRELOAD=" TARVELLO_FAILING_CLOSE;
-                                      },
-                                      1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
-                      // The empty file could not take the old one's place: nothing moved.
-                      EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "renameat2:error=EIO:when=1");
-                                      },
-                                      1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n",
-                                      "old"},
-                      // The old result, exchanged for the empty file, could not become the backup: it
-                      // The result could not take the empty file's place: the error says where the last one
-                      // is.
-                      EnvironmentCase{
-                          "FailedCommitSaysWhereTheLastResultIs", crlf({"H", "L1"}),
-                          [](const ScratchDir &d, Shell &s) {
-                            failing_over_old(d, s, "renameat2:error=EIO:when=4");
-                          },
-                          1,
-                          "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
-                          "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                          "", old_kept},
-                      // goes back.
-                      EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        failing_over_old(d, s, "renameat2:error=EIO:when=3");
-                                      },
-                                      1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
-                                      "old",
-                                      [](const ScratchDir &d, const testing::ToolRun &) {
-                                        EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
-                                      }},
-                      EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
-                                      [](const ScratchDir &d, Shell &s) {
-                                        d.write("vars/handler.txt", kLongHandlers);
-                                        s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                                    "LD_PRELOAD=" TARVELLO_SHORT_READS;
-                                      },
-                                      0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
-                      // Progress that fails to show, after the result is whole, still leaves no
-                      // result.
-                      EnvironmentCase{
-                          "ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
-                          [](const ScratchDir &d, Shell &s) {
-                            d.write("ai_fixed.obj", "old");
-                            s.output = ">screen.txt";
-                            s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
-                          },
-                          1,
-                          "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
-                          "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                          ""},
-                      EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.wrapper = strace("openat:error=EMFILE:when=1", "vars/handler.txt");
-                                      },
-                                      1,
-                                      "tarvello: cannot read vars/handler.txt: Too many open files; "
-                                      "ai_fixed.obj is now empty\n",
-                                      ""},
-                      EnvironmentCase{
-                          "StdinClosedWithoutDevNull", listing_of(25000, "7"),
-                          [](const ScratchDir &, Shell &s) {
-                            s.input = "<&-";
-                            s.wrapper = strace("openat:error=ENOENT", "/dev/null");
-                          },
-                          1,
-                          "tarvello: standard input ended before a number was given; ai_fixed.obj is "
-                          "now empty\n",
-                          ""},
-                      EnvironmentCase{"InterruptedCallsAreRetried", crlf({"H", kCall, "L1"}),
-                                      [](const ScratchDir &, Shell &s) {
-                                        s.output = ">screen.txt";
-                                        s.wrapper = strace("read:error=EINTR:when=1..3", "ai.obj") +
-                                                    " -P screen.txt -e inject=write:error=EINTR:when=1..3";
-                                      },
-                                      0, "", crlf({"H", kCallFixed, "L11", ""})}),
+        EnvironmentCase{"TableFailsMidRun", crlf({"H", kCall, kCall}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
+                        },
+                        1,
+                        "tarvello: ai.obj:3: cannot read vars/function.txt: "
+                        "Input/output error; ai_fixed.obj is "
+                        "now empty\n",
+                        ""},
+        EnvironmentCase{"TableReadFailsMidRun", crlf({"H", kCall, kCall}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
+                        },
+                        1,
+                        "tarvello: ai.obj:3: cannot read vars/function.txt: "
+                        "Input/output error; ai_fixed.obj is "
+                        "now empty\n",
+                        ""},
+        EnvironmentCase{
+            "FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
+            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fsync:error=EIO:when=3"); },
+            1,
+            "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
+            "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+            "", old_kept},
+        EnvironmentCase{
+            "FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
+            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fsync:error=EIO:when=4"); },
+            1,
+            "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
+            "the new ai_fixed.obj may not last through a loss of power\n",
+            crlf({"H", "L11", ""})},
+        // As a file system that cannot sync a folder says.
+        EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "fsync:error=EINVAL:when=4");
+                        },
+                        0, "", crlf({"H", "L11", ""})},
+        EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", crlf({"H", "L1"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.output = ">screen.txt";
+                          s.wrapper = strace("write:retval=0", "screen.txt");
+                          s.wrapper.insert(s.wrapper.find("strace"),
+                                           "timeout 20 "); // not forever
+                        },
+                        1,
+                        "tarvello: cannot write standard output: Input/output error; "
+                        "ai_fixed.obj is now empty\n",
+                        ""},
+        EnvironmentCase{"UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("openat:error=EACCES:when=1", "vars/handler.txt");
+                        },
+                        0,
+                        "tarvello: warning: vars/handler.txt: Permission denied\n"
+                        "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
+                        "table cannot be read (Permission denied): ai.obj:2\n",
+                        crlf({"H", "\thandler 0x03 OnOpen", ""})},
+        EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
+                        [](const ScratchDir &d, Shell &s) {
+                          // Its second look, where it is examined; the first follows
+                          // links
+                          failing_over_old(d, s, "statx:error=EIO:when=2", "ai_fixed.obj");
+                        },
+                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        // Made for this user alone and exclusively, and a taken name tried again.
+        EnvironmentCase{"NamedNewFileIsMadeSafely", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          d.write("ai_fixed.obj", "old");
+                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
+                                      "LD_PRELOAD=" TARVELLO_NAMED_NEW_FILE;
+                        },
+                        0, "", crlf({"H", "L11", ""}), old_kept},
+        // Each call on a file that a signal interrupts is made again.
+        EnvironmentCase{"InterruptedCallsOnFilesAreRetried", crlf({"H", kCall, "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          d.write("ai_fixed.obj", "old");
+                          s.wrapper =
+                              "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P ai.obj "
+                              "-P ai_fixed.obj -P vars/function.txt -P . -e "
+                              "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:error="
+                              "EINTR:when=1";
+                        },
+                        0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
+        EnvironmentCase{
+            "TakenNewNameIsRetried", crlf({"H", "L1"}),
+            [](const ScratchDir &, Shell &s) { s.wrapper = strace("linkat:error=EEXIST:when=1"); },
+            0, "", crlf({"H", "L11", ""})},
+        // A close that reports a lost write, as NFS may.
+        EnvironmentCase{"FailedCloseIsAnError", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          d.write("ai_fixed.obj", "old");
+                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
+                                      "LD_PRELOAD=" TARVELLO_FAILING_CLOSE;
+                        },
+                        1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
+        // The empty file could not take the old one's place: nothing moved.
+        EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "renameat2:error=EIO:when=1");
+                        },
+                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        // The old result, exchanged for the empty file, could not become the backup: it
+        // The result could not take the empty file's place: the error says where the last one
+        // is.
+        EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "renameat2:error=EIO:when=4");
+                        },
+                        1,
+                        "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
+                        "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                        "", old_kept},
+        // goes back.
+        EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          failing_over_old(d, s, "renameat2:error=EIO:when=3");
+                        },
+                        1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
+                        [](const ScratchDir &d, const testing::ToolRun &) {
+                          EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
+                        }},
+        EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          d.write("vars/handler.txt", kLongHandlers);
+                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
+                                      "LD_PRELOAD=" TARVELLO_SHORT_READS;
+                        },
+                        0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
+        // Progress that fails to show, after the result is whole, still leaves no
+        // result.
+        EnvironmentCase{"ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
+                        [](const ScratchDir &d, Shell &s) {
+                          d.write("ai_fixed.obj", "old");
+                          s.output = ">screen.txt";
+                          s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
+                        },
+                        1,
+                        "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
+                        "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                        ""},
+        EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.wrapper = strace("openat:error=EMFILE:when=1", "vars/handler.txt");
+                        },
+                        1,
+                        "tarvello: cannot read vars/handler.txt: Too many open files; "
+                        "ai_fixed.obj is now empty\n",
+                        ""},
+        EnvironmentCase{"StdinClosedWithoutDevNull", listing_of(25000, "7"),
+                        [](const ScratchDir &, Shell &s) {
+                          s.input = "<&-";
+                          s.wrapper = strace("openat:error=ENOENT", "/dev/null");
+                        },
+                        1,
+                        "tarvello: standard input ended before a number was given; ai_fixed.obj is "
+                        "now empty\n",
+                        ""},
+        EnvironmentCase{"InterruptedCallsAreRetried", crlf({"H", kCall, "L1"}),
+                        [](const ScratchDir &, Shell &s) {
+                          s.output = ">screen.txt";
+                          s.wrapper = strace("read:error=EINTR:when=1..3", "ai.obj") +
+                                      " -P screen.txt -e inject=write:error=EINTR:when=1..3";
+                        },
+                        0, "", crlf({"H", kCallFixed, "L11", ""})}),
     [](const auto &info) { return info.param.name; });
 
 // A stop mid-run, while the new file is written.
@@ -727,18 +723,21 @@ INSTANTIATE_TEST_SUITE_P(
     PosixStops, Environment,
     ::testing::Values(
         EnvironmentCase{"TerminatedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "TERM"); }, 143, "", "",
-                        old_kept},
+                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "TERM"); }, 143, "",
+                        "", old_kept},
         EnvironmentCase{"InterruptedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "INT"); }, 130, "", ""},
+                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "INT"); }, 130, "",
+                        ""},
         EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "QUIT"); }, 131, "", ""},
+                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "QUIT"); }, 131, "",
+                        ""},
         // The new file has no name until it is whole, so nothing is left.
         EnvironmentCase{"KilledMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "KILL"); }, 137, "", ""},
-        EnvironmentCase{"AbortedMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "ABRT"); }, 134, "",
+                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "KILL"); }, 137, "",
                         ""},
+        EnvironmentCase{"AbortedMidRunLeavesNothing", listing_of(40000, "L1"),
+                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "ABRT"); },
+                        134, "", ""},
         // A stop that the process was started ignoring, as nohup starts it, ends nothing.
         EnvironmentCase{"IgnoredHangupIsNoStop", listing_of(40000, "L1"),
                         [](const ScratchDir &d, Shell &s) {
@@ -746,22 +745,24 @@ INSTANTIATE_TEST_SUITE_P(
                           s.setup += "trap '' HUP;";
                         },
                         0, "", kNotChecked},
-        // A signal whose default leaves the process running, as a resized window's, removes nothing.
+        // A signal whose default leaves the process running, as a resized window's, removes
+        // nothing.
         EnvironmentCase{"ResizedWindowIsNoStop", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "WINCH"); }, 0, "",
-                        kNotChecked},
+                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "WINCH"); },
+                        0, "", kNotChecked},
         EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "40"); }, 168, "",
-                        ""}),
+                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "40"); },
+                        168, "", ""}),
     [](const auto &info) { return info.param.name; });
 
 const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
 
 /// Mounts `dir` again at `route` with bindfs `options`; false where it cannot.
-bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options = "") {
+bool mounted_again(const ScratchDir &dir, const std::string &route,
+                   const std::string &options = "") {
   fs::create_directory(route);
-  if (std::system(("bindfs " + options + " " + dir.path().string() + " " + route + " 2>/dev/null").c_str()) ==
-      0) {
+  if (std::system(("bindfs " + options + " " + dir.path().string() + " " + route + " 2>/dev/null")
+                      .c_str()) == 0) {
     return true;
   }
   fs::remove(route);
@@ -770,7 +771,8 @@ bool mounted_again(const ScratchDir &dir, const std::string &route, const std::s
 
 void unmount(const std::string &route) {
   EXPECT_EQ(
-      std::system(("fusermount -u " + route + " || fusermount3 -u " + route + " || umount " + route).c_str()),
+      std::system(("fusermount -u " + route + " || fusermount3 -u " + route + " || umount " + route)
+                      .c_str()),
       0);
   fs::remove(route);
 }
@@ -829,14 +831,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"ToATable", crlf({kCallFixed}),
                                 [](const ScratchDir &d, const std::string &route, Shell &) {
                                   fs::remove(d.path() / "vars/function.txt");
-                                  fs::create_symlink(route + "/ai_fixed.obj", d.path() / "vars/function.txt");
+                                  fs::create_symlink(route + "/ai_fixed.obj",
+                                                     d.path() / "vars/function.txt");
                                 },
                                 1, put_back_error("vars/function.txt")},
                       // The listing is the backup, which the run would replace: it keeps its bytes.
                       RouteCase{"ToTheBackup", "old",
                                 [](const ScratchDir &d, const std::string &route, Shell &) {
                                   fs::rename(d.path() / "ai.obj", d.path() / "ai_fixed.obj.bak");
-                                  fs::create_symlink(route + "/ai_fixed.obj.bak", d.path() / "ai.obj");
+                                  fs::create_symlink(route + "/ai_fixed.obj.bak",
+                                                     d.path() / "ai.obj");
                                 },
                                 1, put_back_error("ai.obj"), "H\r\nL1\r\n"},
                       // The answers are read from the old file, which is kept whole.
@@ -870,8 +874,9 @@ TEST(PosixWideningMount, IsRefused) {
   const auto run = run_tool(dir, "10 5\n", shell);
   unmount(route);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the new "
-                     "file to more users than the old one\n");
+  EXPECT_EQ(run.err,
+            "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the new "
+            "file to more users than the old one\n");
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
 }
 
@@ -909,7 +914,8 @@ TEST_P(FailedLook, IsAnErrorThatLosesNothing) {
   EXPECT_EQ(testing::new_files_left(dir), 0);
 }
 
-const std::string kKept = "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak";
+const std::string kKept =
+    "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak";
 
 INSTANTIATE_TEST_SUITE_P(
     Posix, FailedLook,
@@ -922,7 +928,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
         LookCase{"Backup", "statx:error=EACCES:when=1", "ai_fixed.obj.bak",
                  "cannot look at ai_fixed.obj.bak: Permission denied", "old", "older"},
-        // After the move: both files go back, as the run cannot tell whether the table reaches them.
+        // After the move: both files go back, as the run cannot tell whether the table reaches
+        // them.
         LookCase{"TableAfterTheMove", "statx:error=EACCES:when=2", "vars/fetch_id.txt",
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
         LookCase{"TableAtItsCheck", "newfstatat:error=EIO:when=1", "vars/handler.txt",
@@ -934,7 +941,8 @@ INSTANTIATE_TEST_SUITE_P(
 /// Why a test of root's own is skipped where it runs as another user, or nothing.
 const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
 
-// Files made in an append-only folder could be neither renamed nor removed: refused before one is made.
+// Files made in an append-only folder could be neither renamed nor removed: refused before one is
+// made.
 TEST(PosixRoot, AppendOnlyFolderIsRefused) {
   if (needs_root() != nullptr) {
     GTEST_SKIP() << needs_root() << "make a folder append-only";
@@ -948,10 +956,10 @@ TEST(PosixRoot, AppendOnlyFolderIsRefused) {
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(std::system(("chattr -a " + folder).c_str()), 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            testing::in_folder("tarvello: cannot replace files in <folder>: the folder is append-only "
-                               "or immutable, so no file in it may be renamed or removed\n",
-                               dir));
+  EXPECT_EQ(run.err, testing::in_folder(
+                         "tarvello: cannot replace files in <folder>: the folder is append-only "
+                         "or immutable, so no file in it may be renamed or removed\n",
+                         dir));
   EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
   EXPECT_EQ(testing::new_files_left(dir), 0);
 }
@@ -997,12 +1005,12 @@ TEST_P(OrdinaryUser, IsRefusedWhatItMayNotReplace) {
 
 INSTANTIATE_TEST_SUITE_P(
     PosixRoot, OrdinaryUser,
-    ::testing::Values(UserCase{"AGroupThatCannotBeKept",
-                               "chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
-                               "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},
-                      // In the user's own folder, where the rename alone would go through.
-                      UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
-                               "tarvello: cannot replace ai_fixed.obj: Permission denied\n"}),
+    ::testing::Values(
+        UserCase{"AGroupThatCannotBeKept", "chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
+                 "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},
+        // In the user's own folder, where the rename alone would go through.
+        UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
+                 "tarvello: cannot replace ai_fixed.obj: Permission denied\n"}),
     [](const auto &info) { return info.param.name; });
 
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
@@ -1012,15 +1020,16 @@ TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
   dir.write("elsewhere", "mounted");
   const std::string fixed = (dir.path() / "ai_fixed.obj").string();
   if (std::system(
-          ("mount --bind " + (dir.path() / "elsewhere").string() + " " + fixed + " 2>/dev/null").c_str()) !=
-      0) {
+          ("mount --bind " + (dir.path() / "elsewhere").string() + " " + fixed + " 2>/dev/null")
+              .c_str()) != 0) {
     GTEST_SKIP() << "needs root, to mount a file";
   }
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(std::system(("umount " + fixed).c_str()), 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder instead\n");
+  EXPECT_EQ(
+      run.err,
+      "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder instead\n");
   EXPECT_EQ(dir.read("elsewhere"), "mounted");
 }
 

@@ -43,18 +43,19 @@ const std::string k999(999, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ReadLines,
-    ::testing::Values(ReaderCase{"EndsWithLineBreak", "a\r\nb\r\n", {{"a", false}, {"b", false}, {"", true}}},
-                      ReaderCase{"LastLineUnended", "a\r\nb", {{"a", false}, {"b", true}}},
-                      ReaderCase{"Empty", "", {{"", true}}},
-                      ReaderCase{"BareLineFeeds", "a\nb\n", {{"a", false}, {"b", false}, {"", true}}},
-                      ReaderCase{"InnerCarriageReturnKept", "a\rb\r\n", {{"a\rb", false}, {"", true}}},
-                      ReaderCase{"CarriageReturnAtEndOfFileKept", "a\r", {{"a\r", true}}},
-                      ReaderCase{"OnlyTheLastCarriageReturnDropped", "a\r\r\n", {{"a\r", false}, {"", true}}},
-                      ReaderCase{"NulIsAnOrdinaryByte",
-                                 std::string("x\0y\r\n", 5),
-                                 {{std::string("x\0y", 3), false}, {"", true}}},
-                      ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}},
-                      ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}}),
+    ::testing::Values(
+        ReaderCase{"EndsWithLineBreak", "a\r\nb\r\n", {{"a", false}, {"b", false}, {"", true}}},
+        ReaderCase{"LastLineUnended", "a\r\nb", {{"a", false}, {"b", true}}},
+        ReaderCase{"Empty", "", {{"", true}}},
+        ReaderCase{"BareLineFeeds", "a\nb\n", {{"a", false}, {"b", false}, {"", true}}},
+        ReaderCase{"InnerCarriageReturnKept", "a\rb\r\n", {{"a\rb", false}, {"", true}}},
+        ReaderCase{"CarriageReturnAtEndOfFileKept", "a\r", {{"a\r", true}}},
+        ReaderCase{"OnlyTheLastCarriageReturnDropped", "a\r\r\n", {{"a\r", false}, {"", true}}},
+        ReaderCase{"NulIsAnOrdinaryByte",
+                   std::string("x\0y\r\n", 5),
+                   {{std::string("x\0y", 3), false}, {"", true}}},
+        ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}},
+        ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}}),
     [](const auto &info) { return info.param.name; });
 
 struct TooLongCase {
@@ -88,9 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TooLongCase{"Ended", "ok\r\n" + k999 + "y\r\n", ":2: line longer than 999 characters"},
         TooLongCase{"Unended", k999 + "y", ":1: line longer than 999 characters"},
-        TooLongCase{"CarriageReturnAtEndCounts", k999 + "\r", ":1: line longer than 999 characters"},
+        TooLongCase{"CarriageReturnAtEndCounts", k999 + "\r",
+                    ":1: line longer than 999 characters"},
         TooLongCase{"BareLineFeed", k999 + "y\n", ":1: line longer than 999 characters"},
-        TooLongCase{"CarriageReturnBeforeItsEnd", k999 + "\r\r\n", ":1: line longer than 999 characters"},
+        TooLongCase{"CarriageReturnBeforeItsEnd", k999 + "\r\r\n",
+                    ":1: line longer than 999 characters"},
         TooLongCase{"Huge", std::string(200000, 'z'), ":1: line longer than 999 characters"}),
     [](const auto &info) { return info.param.name; });
 

@@ -21,8 +21,8 @@ int main() {
   SetHandleInformation(start.hStdError, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   std::wstring command = L"\"" + tool + L"\"";
   PROCESS_INFORMATION child{};
-  if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                     &child) == 0) {
+  if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &start, &child) == 0) {
     return 127;
   }
   WaitForSingleObject(child.hProcess, INFINITE);

@@ -55,15 +55,16 @@ const std::string kUsage =
     (testing::windows_build() ? "\\ai.obj] | [--help | -h | /? | " : "/ai.obj] | [--help | -h | ") +
     "--version]\n\nRewrites the script listing ai.obj";
 
-INSTANTIATE_TEST_SUITE_P(Arguments, Information,
-                         ::testing::Values(InformationCase{"Help", "--help", true, kUsage},
-                                           InformationCase{"HelpInAnEmptyFolder", "--help", false, kUsage},
-                                           InformationCase{"ShortHelp", "-h", true, kUsage},
-                                           InformationCase{"Version", "--version", true,
-                                                           "tarvello " TARVELLO_VERSION "\n"},
-                                           InformationCase{"FirstRequestWins", "x --version --help", false,
-                                                           "tarvello " TARVELLO_VERSION "\n"}),
-                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Information,
+    ::testing::Values(InformationCase{"Help", "--help", true, kUsage},
+                      InformationCase{"HelpInAnEmptyFolder", "--help", false, kUsage},
+                      InformationCase{"ShortHelp", "-h", true, kUsage},
+                      InformationCase{"Version", "--version", true,
+                                      "tarvello " TARVELLO_VERSION "\n"},
+                      InformationCase{"FirstRequestWins", "x --version --help", false,
+                                      "tarvello " TARVELLO_VERSION "\n"}),
+    [](const auto &info) { return info.param.name; });
 
 TEST(Options, AnUnknownOneIsAnErrorBeforeAnyFileIsTouched) {
   const ScratchDir dir;
@@ -129,8 +130,9 @@ TEST(Window, EveryEventThatEndsTheProgramEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleFacts, Window,
-                         ::testing::Values(WindowCase{1, true, true},    // a console made for the tool
-                                           WindowCase{2, true, false},   // started from cmd or PowerShell
+                         ::testing::Values(WindowCase{1, true, true}, // a console made for the tool
+                                           WindowCase{2, true,
+                                                      false}, // started from cmd or PowerShell
                                            WindowCase{1, false, false},  // input redirected
                                            WindowCase{0, false, false},  // no console at all
                                            WindowCase{0, true, false})); // a terminal elsewhere
@@ -169,7 +171,8 @@ TEST_P(WaitForEnter, EndsOnlyAtAnEnterTypedAfterTheQuestion) {
     OutBuffer out(screen);
     wait_for_enter(keys, out, "No result was written to ai_fixed.obj. ");
   }
-  EXPECT_EQ(screen.text, "No result was written to ai_fixed.obj. Press Enter to close this window.");
+  EXPECT_EQ(screen.text,
+            "No result was written to ai_fixed.obj. Press Enter to close this window.");
   EXPECT_EQ(keys.reads, GetParam().reads);
 }
 

@@ -12,7 +12,8 @@ namespace {
 // Texts that do not fit what is left of the block, or the block itself, after
 // bytes already pending: every byte arrives once, in order.
 TEST(OutBuffer, KeepsWhatIsPendingBeforeALongText) {
-  for (const std::size_t size : {byte_scan::kBlock - 2, byte_scan::kBlock, byte_scan::kBlock + 100}) {
+  for (const std::size_t size :
+       {byte_scan::kBlock - 2, byte_scan::kBlock, byte_scan::kBlock + 100}) {
     std::string text(size + byte_scan::kWidth, '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
       text[i] = static_cast<char>('a' + i % 23);

@@ -26,10 +26,11 @@ const std::string kNoise = "\tpush_event\t// OnNoise";
 const std::string kGuard = "\tfetch_i\t// guard_id";
 
 void write_tables(const ScratchDir &dir) {
-  dir.write_tables(crlf({"\tfunc_call\t0x0042\tSleep", kCallFixed, "\tfunc_call\t0x0099\tRingBellLoud"}),
-                   crlf({kHandlerFixed, "\thandler 0x2C OnShutDown"}),
-                   crlf({"\tpush_event\t// OnRingOut", "\tpush_int\t7", kAlarm, "\tpush_int\t21", kLast}),
-                   crlf({kGuard, "\tpush_int\t118"}));
+  dir.write_tables(
+      crlf({"\tfunc_call\t0x0042\tSleep", kCallFixed, "\tfunc_call\t0x0099\tRingBellLoud"}),
+      crlf({kHandlerFixed, "\thandler 0x2C OnShutDown"}),
+      crlf({"\tpush_event\t// OnRingOut", "\tpush_int\t7", kAlarm, "\tpush_int\t21", kLast}),
+      crlf({kGuard, "\tpush_int\t118"}));
 }
 
 struct TableRunCase {
@@ -91,19 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 reference line found no match and was kept: \"\\tWander\" at ai.obj:2") +
                 report("handler.txt",
                        "1 reference line found no match and was kept: \"OnClose\" at ai.obj:3") +
-                report("push_event.txt", "1 reference line found no match and was kept: \"\\tpush_event\\t// "
-                                         "OnNoise\" at ai.obj:4") +
-                report(
-                    "fetch_id.txt",
-                    "1 reference line found no match and was kept: \"\\tfetch_i\\t// cat_id\" at ai.obj:6")},
-        TableRunCase{"MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
-                     listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
-                     report("function.txt",
-                            "12 reference lines found no match and were kept: \"\\tWander\" at ai.obj:2, "
-                            "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
-                            "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more")},
-        // Misses by the key they looked for, most lines first; one that only white space kept apart is named
-        // so.
+                report("push_event.txt",
+                       "1 reference line found no match and was kept: \"\\tpush_event\\t// "
+                       "OnNoise\" at ai.obj:4") +
+                report("fetch_id.txt", "1 reference line found no match and was kept: "
+                                       "\"\\tfetch_i\\t// cat_id\" at ai.obj:6")},
+        TableRunCase{
+            "MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
+            listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
+            report("function.txt",
+                   "12 reference lines found no match and were kept: \"\\tWander\" at ai.obj:2, "
+                   "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
+                   "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more")},
+        // Misses by the key they looked for, most lines first; one that only white space kept apart
+        // is named so.
         TableRunCase{
             "MissesAreNamedByKey",
             crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
@@ -112,14 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud ", ""}),
             5,
             report("function.txt", "4 reference lines found no match and were kept, for 3 names") +
-                report(
-                    "function.txt",
-                    "\" Sleep\" at ai.obj:3, ai.obj:4; vars/function.txt:1 holds it with other white space") +
+                report("function.txt", "\" Sleep\" at ai.obj:3, ai.obj:4; vars/function.txt:1 "
+                                       "holds it with other white space") +
                 report("function.txt", "\"\\tWander\" at ai.obj:2") +
                 report("function.txt", "\"\\tRingBellLoud \" at ai.obj:5; vars/function.txt:3 "
                                        "holds it with other white space")},
-        // The white-space hint only where mending the white space makes a match where lookups look; a
-        // backslash shown doubled, apart from a tab.
+        // The white-space hint only where mending the white space makes a match where lookups look;
+        // a backslash shown doubled, apart from a tab.
         TableRunCase{
             "WhiteSpaceHintOnlyWhereItWouldMatch",
             crlf({"H", "\tfunc_call\t0x0001  Sleep  ", "\tfunc_call\t0x0001 func_call",
@@ -128,86 +129,96 @@ INSTANTIATE_TEST_SUITE_P(
                   "\tfunc_call\t0x0001\tA\\tB", ""}),
             4,
             report("function.txt", "3 reference lines found no match and were kept, for 3 names") +
-                report("function.txt",
-                       "\"  Sleep  \" at ai.obj:2; vars/function.txt:1 holds it with other white space") +
+                report("function.txt", "\"  Sleep  \" at ai.obj:2; vars/function.txt:1 holds it "
+                                       "with other white space") +
                 report("function.txt", "\" func_call\" at ai.obj:3") +
                 report("function.txt", "\"\\tA\\\\tB\" at ai.obj:4")},
-        TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}), crlf({"H", kAlarm, "\tpush_int\t21"}), 1,
-                     ""},
-        TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard, crlf({"H", kGuard, "\tpush_int\t118"}), 1,
-                     ""},
-        TableRunCase{
-            "MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), crlf({"H", kNoise, ""}), 1,
-            report(
-                "push_event.txt",
-                "1 reference line found no match and was kept: \"\\tpush_event\\t// OnNoise\" at ai.obj:2")},
+        TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}),
+                     crlf({"H", kAlarm, "\tpush_int\t21"}), 1, ""},
+        TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard,
+                     crlf({"H", kGuard, "\tpush_int\t118"}), 1, ""},
+        TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}),
+                     crlf({"H", kNoise, ""}), 1,
+                     report("push_event.txt", "1 reference line found no match and was kept: "
+                                              "\"\\tpush_event\\t// OnNoise\" at ai.obj:2")},
         TableRunCase{"MatchOnTheTablesLastLine", crlf({"H", kLast, "L1", "L2"}),
                      crlf({"H", kLast, "", "L12", ""}), 3, ""},
+        TableRunCase{"FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}),
+                     crlf({"H", kCall + "\tjump L1", ""}), 2,
+                     report("function.txt", "1 reference line found no match and was kept: "
+                                            "\"\\tOpenGate\\tjump L1\" at ai.obj:2")},
         TableRunCase{
-            "FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}), crlf({"H", kCall + "\tjump L1", ""}),
-            2,
-            report("function.txt",
-                   "1 reference line found no match and was kept: \"\\tOpenGate\\tjump L1\" at ai.obj:2")},
-        TableRunCase{"HandlerBeforeLabelEntry", crlf({"H", "Lhandler 0x03OnOpen"}),
-                     crlf({"H", kHandlerFixed, ""}), 2,
-                     "tarvello: warning: 1 line that begins with L or S was taken by \"handler \" and not "
-                     "renumbered as an entry: ai.obj:2\n"},
+            "HandlerBeforeLabelEntry", crlf({"H", "Lhandler 0x03OnOpen"}),
+            crlf({"H", kHandlerFixed, ""}), 2,
+            "tarvello: warning: 1 line that begins with L or S was taken by \"handler \" and not "
+            "renumbered as an entry: ai.obj:2\n"},
         TableRunCase{"FetchIdIsNoTrigger", crlf({"H", "\tfetch_id\t// guard_id", "L1"}),
                      crlf({"H", "\tfetch_id\t// guard_id", "L11", ""}), 3, ""},
-        TableRunCase{
-            "EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}), 2,
-            report("function.txt", "1 reference line found no match and was kept: \"\" at ai.obj:2")},
+        TableRunCase{"EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}),
+                     2,
+                     report("function.txt",
+                            "1 reference line found no match and was kept: \"\" at ai.obj:2")},
         // "Left" is a word, not a number: renumbered from 0, and named.
-        TableRunCase{"EntriesTakenByEarlierRules", listing_of(12, "S0.Press jump Left"),
-                     listing_of(12, "S0.Press jump L10") + "\r\n", 13,
-                     "tarvello: warning: 12 lines that begin with L or S were taken by \"jump L\" and not "
-                     "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, "
-                     "ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 2 more\n"
-                     "tarvello: warning: 12 lines have no number after their L or S and were renumbered from "
-                     "0: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, ai.obj:9, "
-                     "ai.obj:10, ai.obj:11, and 2 more\n"},
         TableRunCase{
-            "TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
-            crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,
-            report("fetch_id.txt",
-                   "1 reference line found no match and was kept: \"Lfetch_i\\t// guard\" at ai.obj:2") +
-                "tarvello: warning: 1 line that begins with L or S was taken by \"fetch_i\\t//\" and "
-                "not renumbered as an entry: ai.obj:2\n"},
+            "EntriesTakenByEarlierRules", listing_of(12, "S0.Press jump Left"),
+            listing_of(12, "S0.Press jump L10") + "\r\n", 13,
+            "tarvello: warning: 12 lines that begin with L or S were taken by \"jump L\" and not "
+            "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, "
+            "ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 2 more\n"
+            "tarvello: warning: 12 lines have no number after their L or S and were renumbered "
+            "from "
+            "0: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, ai.obj:9, "
+            "ai.obj:10, ai.obj:11, and 2 more\n"},
+        TableRunCase{"TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
+                     crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,
+                     report("fetch_id.txt", "1 reference line found no match and was kept: "
+                                            "\"Lfetch_i\\t// guard\" at ai.obj:2") +
+                         "tarvello: warning: 1 line that begins with L or S was taken by "
+                         "\"fetch_i\\t//\" and "
+                         "not renumbered as an entry: ai.obj:2\n"},
         // Each line names the first text of its rule, and three texts are still few enough to name.
-        TableRunCase{"ThreeTakingTextsAreNamed",
-                     crlf({"H", "S1 branch_true jump L1", "L1 push_string S1", "S2 branch_false L2"}),
-                     crlf({"H", "S1 branch_true jump L11", "L1 push_string S6", "S2 branch_false L12", ""}),
-                     4,
-                     "tarvello: warning: 3 lines that begin with L or S were taken by \"branch_false\", "
-                     "\"branch_true\" or \"push_string\" and not renumbered as entries: ai.obj:2, ai.obj:3, "
-                     "ai.obj:4\n"},
+        TableRunCase{
+            "ThreeTakingTextsAreNamed",
+            crlf({"H", "S1 branch_true jump L1", "L1 push_string S1", "S2 branch_false L2"}),
+            crlf({"H", "S1 branch_true jump L11", "L1 push_string S6", "S2 branch_false L12", ""}),
+            4,
+            "tarvello: warning: 3 lines that begin with L or S were taken by \"branch_false\", "
+            "\"branch_true\" or \"push_string\" and not renumbered as entries: ai.obj:2, ai.obj:3, "
+            "ai.obj:4\n"},
         TableRunCase{
             "FourTakingTextsAreNotNamed",
-            crlf({"H", "S1 branch_true L1", "L1 push_string S1", "S2 branch_false L2", "L2 jump L3"}),
-            crlf({"H", "S1 branch_true L11", "L1 push_string S6", "S2 branch_false L12", "L2 jump L13", ""}),
+            crlf({"H", "S1 branch_true L1", "L1 push_string S1", "S2 branch_false L2",
+                  "L2 jump L3"}),
+            crlf({"H", "S1 branch_true L11", "L1 push_string S6", "S2 branch_false L12",
+                  "L2 jump L13", ""}),
             5,
             "tarvello: warning: 4 lines that begin with L or S were taken by other rules and not "
             "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5\n"},
         TableRunCase{
-            "NearMissesAreNamed", listing_of(11, "\tjump\tL0"), listing_of(11, "\tjump\tL0") + "\r\n", 12,
-            "tarvello: warning: 11 lines differ from a rule's text only in white space and were copied "
+            "NearMissesAreNamed", listing_of(11, "\tjump\tL0"),
+            listing_of(11, "\tjump\tL0") + "\r\n", 12,
+            "tarvello: warning: 11 lines differ from a rule's text only in white space and were "
+            "copied "
             "unchanged: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
             "ai.obj:9, ai.obj:10, ai.obj:11, and 1 more\n"},
         TableRunCase{
             "MatchesOnlyTheStartOfALongerName",
-            crlf({"H", "\tfunc_call\t0x0000\tRingBell", "\thandler 0x05 OnShut", "\tpush_event\t// OnRing",
-                  "L1"}),
+            crlf({"H", "\tfunc_call\t0x0000\tRingBell", "\thandler 0x05 OnShut",
+                  "\tpush_event\t// OnRing", "L1"}),
             crlf({"H", "\tfunc_call\t0x0099\tRingBellLoud", "\thandler 0x2C OnShutDown",
                   "\tpush_event\t// OnRing", "\tpush_int\t7", ""}),
             4,
-            report("function.txt", "1 reference line matched only the start of a longer name: ai.obj:2") +
-                report("handler.txt", "1 reference line matched only the start of a longer name: ai.obj:3") +
+            report("function.txt",
+                   "1 reference line matched only the start of a longer name: ai.obj:2") +
+                report("handler.txt",
+                       "1 reference line matched only the start of a longer name: ai.obj:3") +
                 report("push_event.txt",
                        "1 reference line matched only the start of a longer name: ai.obj:4")},
-        TableRunCase{
-            "FirstLineIsNotLookedUp", crlf({kCall, kCall}), crlf({kCall, kCallFixed, ""}), 2,
-            "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a reference "
-            "line\n"}),
+        TableRunCase{"FirstLineIsNotLookedUp", crlf({kCall, kCall}), crlf({kCall, kCallFixed, ""}),
+                     2,
+                     "tarvello: warning: ai.obj:1: the first line is copied as it stands, though "
+                     "it is a reference "
+                     "line\n"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(TableRun, WarnsAboutEachTableThatCannotBeReadAndGoesOn) {
@@ -218,11 +229,13 @@ TEST(TableRun, WarnsAboutEachTableThatCannotBeReadAndGoesOn) {
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 0);
   const std::string missing = testing::cause("No such file or directory", "File not found");
-  EXPECT_EQ(run.err, "tarvello: warning: vars/handler.txt: " + testing::cause("Is a directory", "a folder") +
-                         "\ntarvello: warning: vars/push_event.txt: " + missing +
-                         "\ntarvello: warning: vars/fetch_id.txt: " + missing + "\n" +
-                         report("push_event.txt", "1 reference line was kept, as the table cannot be read (" +
-                                                      missing + "): ai.obj:3"));
+  EXPECT_EQ(
+      run.err,
+      "tarvello: warning: vars/handler.txt: " + testing::cause("Is a directory", "a folder") +
+          "\ntarvello: warning: vars/push_event.txt: " + missing +
+          "\ntarvello: warning: vars/fetch_id.txt: " + missing + "\n" +
+          report("push_event.txt", "1 reference line was kept, as the table cannot be read (" +
+                                       missing + "): ai.obj:3"));
   EXPECT_EQ(run.out, screen_after(3));
   EXPECT_EQ(dir.read("ai_fixed.obj"), crlf({"H", kCallFixed, kAlarm, "L1", ""}));
 }
@@ -237,12 +250,14 @@ TEST(TableRun, AMissingTableNamesOneWithAnotherExtension) {
   EXPECT_EQ(run.err,
             report("handler.txt", missing + " (there is a " + std::string("vars/handler.txt.txt") +
                                       ": Windows may hide its last extension)") +
-                report("handler.txt", "1 reference line was kept, as the table cannot be read (" + missing +
+                report("handler.txt", "1 reference line was kept, as the table cannot be read (" +
+                                          missing +
                                           "; there is a vars/handler.txt.txt: Windows may "
                                           "hide its last extension): ai.obj:2"));
 }
 
-// A table saved without a line break after its last line: the report says why that line's reference missed.
+// A table saved without a line break after its last line: the report says why that line's reference
+// missed.
 TEST(TableRun, AMissOnTheUnendedLastLineSaysHowToMendIt) {
   const ScratchDir dir;
   dir.write("ai.obj", crlf({"H", kCall, kHandler}));
@@ -251,9 +266,10 @@ TEST(TableRun, AMissOnTheUnendedLastLineSaysHowToMendIt) {
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.err,
             report("function.txt:2", "the last line has no line break and is never tried") +
-                report("function.txt", "1 reference line was kept, as its match stands on the last line, "
-                                       "vars/function.txt:2, which has no line break and is never "
-                                       "tried; add a line break after it: ai.obj:2"));
+                report("function.txt",
+                       "1 reference line was kept, as its match stands on the last line, "
+                       "vars/function.txt:2, which has no line break and is never "
+                       "tried; add a line break after it: ai.obj:2"));
 }
 
 TEST(TableRun, TableOfOnlyAByteOrderMarkIsEmpty) {
@@ -263,26 +279,32 @@ TEST(TableRun, TableOfOnlyAByteOrderMarkIsEmpty) {
   dir.write("vars/handler.txt", "\xEF\xBB\xBF");
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.err,
-            report("handler.txt", "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"));
+            report("handler.txt",
+                   "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"));
 }
 
 TEST(TableRun, ReadsTablesAsTheirEditorsSaveThem) {
   const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kCall, kHandler, kGuard, "\tpush_int\t0", kAlarm, "\tpush_int\t0"}));
+  dir.write("ai.obj",
+            crlf({"H", kCall, kHandler, kGuard, "\tpush_int\t0", kAlarm, "\tpush_int\t0"}));
   write_tables(dir);
-  dir.write("vars/function.txt", "\xEF\xBB\xBF" + crlf({kCallFixed}));        // a UTF-8 mark
-  dir.write("vars/handler.txt", "\xFF\xFE\t\0h\0\r\0\n\0"s);                  // UTF-16
-  dir.write("vars/fetch_id.txt", crlf({kGuard, "\tpush_int\t118"}) + "last"); // an unended match line
-  dir.write("vars/push_event.txt", crlf({kAlarm}) + "\tpush_int\t21");        // an unended replacement line
+  dir.write("vars/function.txt", "\xEF\xBB\xBF" + crlf({kCallFixed})); // a UTF-8 mark
+  dir.write("vars/handler.txt", "\xFF\xFE\t\0h\0\r\0\n\0"s);           // UTF-16
+  dir.write("vars/fetch_id.txt",
+            crlf({kGuard, "\tpush_int\t118"}) + "last"); // an unended match line
+  dir.write("vars/push_event.txt",
+            crlf({kAlarm}) + "\tpush_int\t21"); // an unended replacement line
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "tarvello: warning: vars/handler.txt: UTF-16 text; save it as plain (ANSI or UTF-8) text\n"
-            "tarvello: warning: vars/fetch_id.txt:3: the last line has no line break and is never tried\n" +
-                report("handler.txt", "1 reference line was kept, as the table cannot be read (UTF-16 "
-                                      "text; save it as plain (ANSI or UTF-8) text): ai.obj:3"));
-  EXPECT_EQ(dir.read("ai_fixed.obj"),
-            crlf({"H", kCallFixed, kHandler, kGuard, "\tpush_int\t118", kAlarm, "\tpush_int\t21", ""}));
+  EXPECT_EQ(
+      run.err,
+      "tarvello: warning: vars/handler.txt: UTF-16 text; save it as plain (ANSI or UTF-8) text\n"
+      "tarvello: warning: vars/fetch_id.txt:3: the last line has no line break and is never "
+      "tried\n" +
+          report("handler.txt", "1 reference line was kept, as the table cannot be read (UTF-16 "
+                                "text; save it as plain (ANSI or UTF-8) text): ai.obj:3"));
+  EXPECT_EQ(dir.read("ai_fixed.obj"), crlf({"H", kCallFixed, kHandler, kGuard, "\tpush_int\t118",
+                                            kAlarm, "\tpush_int\t21", ""}));
 }
 
 TEST(TableRun, AMissingTableFolderIsOneWarning) {
@@ -290,12 +312,12 @@ TEST(TableRun, AMissingTableFolderIsOneWarning) {
   dir.write("ai.obj", crlf({"H", kCall}));
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "tarvello: warning: no folder vars in " + testing::folder_as_written(dir) +
-                ", so every reference line is kept\n" +
-                report("function.txt", "1 reference line was kept, as the table cannot be read (" +
-                                           testing::cause("No such file or directory", "Path not found") +
-                                           "): ai.obj:2"));
+  EXPECT_EQ(run.err, "tarvello: warning: no folder vars in " + testing::folder_as_written(dir) +
+                         ", so every reference line is kept\n" +
+                         report("function.txt",
+                                "1 reference line was kept, as the table cannot be read (" +
+                                    testing::cause("No such file or directory", "Path not found") +
+                                    "): ai.obj:2"));
 }
 
 TEST(TableRun, TableLineTooLongStopsTheRunWithoutAReport) {
@@ -305,8 +327,8 @@ TEST(TableRun, TableLineTooLongStopsTheRunWithoutAReport) {
   dir.write("vars/function.txt", crlf({std::string(1000, 'x'), kCallFixed}));
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj is now empty\n");
+  EXPECT_EQ(run.err, "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj "
+                     "is now empty\n");
   EXPECT_EQ(run.out, screen_after(1));
   EXPECT_EQ(dir.read("ai_fixed.obj"), ""); // a run that fails leaves nothing that looks finished
 }
@@ -324,8 +346,9 @@ TEST(TableRun, MissesPastTheKeptNamesAreCounted) {
   write_tables(dir);
   const auto run = run_tool(dir, "10 5\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("2004 reference lines found no match and were kept, for more than 1000 names\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.err.find("2004 reference lines found no match and were kept, for more than 1000 names\n"),
+      std::string::npos);
   EXPECT_NE(run.err.find(": \"\\tName0\" at ai.obj:2, ai.obj:1004\n"), std::string::npos);
   const std::string last =
       "tarvello: warning: vars/function.txt: 1984 reference lines for more than 990 other names\n";

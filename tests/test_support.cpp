@@ -63,7 +63,8 @@ std::string without_console_line_breaks(const std::string &text) {
 
 /// Windows writes the tables' paths with "\\"; the rest of a message is the same.
 std::string with_posix_table_paths(std::string text) {
-  for (std::size_t at = text.find("vars\\"); at != std::string::npos; at = text.find("vars\\", at)) {
+  for (std::size_t at = text.find("vars\\"); at != std::string::npos;
+       at = text.find("vars\\", at)) {
     text[at + 4] = '/';
   }
   return text;
@@ -100,7 +101,8 @@ void ScratchDir::write_tables(const std::string &function, const std::string &ha
   write("vars/fetch_id.txt", fetch_id);
 }
 
-/// `program` as the tested build's programs start: under TARVELLO_EXE_WRAPPER, such as wine, where it is set.
+/// `program` as the tested build's programs start: under TARVELLO_EXE_WRAPPER, such as wine, where
+/// it is set.
 static std::string wrapped(const std::string &program) {
   const char *wrapper = std::getenv("TARVELLO_EXE_WRAPPER");
   return (wrapper != nullptr ? std::string(wrapper) + " " : "") + program;
@@ -126,7 +128,8 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
       (shell.output.empty() ? ">" + out
        : piped              ? ""
                             : shell.output) +
-      "; echo $? >" + quoted(console / "status") + "; }" + (piped ? " " + shell.output + " >" + out : "");
+      "; echo $? >" + quoted(console / "status") + "; }" +
+      (piped ? " " + shell.output + " >" + out : "");
   std::system(command.c_str());
   ToolRun run;
   run.status = exit_status(console / "status");
@@ -135,7 +138,8 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
     run.out = without_console_line_breaks(run.out);
   }
   run.raw_err = read_file(console / "stderr");
-  run.err = windows_build() ? with_posix_table_paths(without_console_line_breaks(run.raw_err)) : run.raw_err;
+  run.err = windows_build() ? with_posix_table_paths(without_console_line_breaks(run.raw_err))
+                            : run.raw_err;
   std::error_code ignored;
   fs::remove_all(console, ignored);
   return run;
@@ -180,10 +184,11 @@ std::string listing_of(std::size_t count, const std::string &line) {
 }
 
 std::string screen_after(int passes) {
-  std::string text = "Tarvello v" TARVELLO_VERSION "\n"
-                     "Renumbers labels and strings and fixes references, from ai.obj to ai_fixed.obj\n"
-                     "\n"
-                     "Start writing from entry (Lxx): Start writing from entry (Sxx): ";
+  std::string text =
+      "Tarvello v" TARVELLO_VERSION "\n"
+      "Renumbers labels and strings and fixes references, from ai.obj to ai_fixed.obj\n"
+      "\n"
+      "Start writing from entry (Lxx): Start writing from entry (Sxx): ";
   for (int i = 1; i <= passes; ++i) {
     text += "line " + std::to_string(i) + " done \n";
   }

@@ -29,8 +29,9 @@ private:
 /// anything (a device, or a file the case is not about).
 class Expected {
 public:
-  Expected(std::string bytes) : kind_(Kind::bytes), bytes_(std::move(bytes)) {} // NOLINT: cases give text
-  Expected(const char *bytes) : Expected(std::string(bytes)) {}                 // NOLINT: the same
+  Expected(std::string bytes)
+      : kind_(Kind::bytes), bytes_(std::move(bytes)) {}         // NOLINT: cases give text
+  Expected(const char *bytes) : Expected(std::string(bytes)) {} // NOLINT: the same
   static Expected absent() { return Expected(Kind::absent); }
   static Expected not_checked() { return Expected(Kind::not_checked); }
 

@@ -43,17 +43,19 @@ static std::string help() {
          std::string(words.documentation) + ".\n";
 }
 
-/// The one argument that is no option, if there is one. Words past the first may be one folder whose name
-/// holds blanks, split where no quotes held it together.
+/// The one argument that is no option, if there is one. Words past the first may be one folder
+/// whose name holds blanks, split where no quotes held it together.
 static std::string_view folder_word(const std::vector<std::string_view> &args) {
   std::vector<std::string_view> words;
   for (const std::string_view arg : args)
-    if (!platform::is_option(arg)) words.push_back(arg); // an option was answered or refused before this
+    if (!platform::is_option(arg))
+      words.push_back(arg); // an option was answered or refused before this
   if (words.size() < 2) return words.empty() ? "" : words[0];
   std::string joined(words[0]);
   for (std::size_t i = 1; i < words.size(); ++i) joined += " " + std::string(words[i]);
   throw Fatal(std::string(words[1]) +
-              ": give one folder only; put a name with blanks in quotes: tarvello \"" + joined + "\"");
+              ": give one folder only; put a name with blanks in quotes: tarvello \"" + joined +
+              "\"");
 }
 
 /// Whether the file `path` holds answers, numbers and white space alone, as
@@ -85,17 +87,21 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
   const fs::path given = fs::u8path(word.begin(), word.end());
   std::error_code unknown;
   fs::path folder = given;
-  if (!fs::is_directory(given, unknown) && platform::same_name(given.filename().u8string(), listing)) {
+  if (!fs::is_directory(given, unknown) &&
+      platform::same_name(given.filename().u8string(), listing)) {
     folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
-  } else if (fs::is_regular_file(given, unknown) && holds_answers(given)) { // never a FIFO, which could wait
-    throw Fatal(std::string(word) + ": to give answers from a file: tarvello < " + std::string(word));
+  } else if (fs::is_regular_file(given, unknown) &&
+             holds_answers(given)) { // never a FIFO, which could wait
+    throw Fatal(std::string(word) + ": to give answers from a file: tarvello < " +
+                std::string(word));
   } else if (!fs::is_directory(given, unknown) && fs::exists(given, unknown)) {
     // Explorer shows "ai.obj" for "ai.obj.txt".
     const bool hidden = given.filename().u8string().rfind(std::string(listing) + ".", 0) == 0;
     throw Fatal(
         std::string(word) + ": the listing is always " + message::shown(listing) +
         "; give its folder instead" +
-        (hidden ? " (Windows may hide its last extension: rename it " + std::string(listing) + ")" : ""));
+        (hidden ? " (Windows may hide its last extension: rename it " + std::string(listing) + ")"
+                : ""));
   } // else a folder, or what the system will say is none
   fs::current_path(folder, unknown);
   if (unknown) {

@@ -83,8 +83,8 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
   }
   const std::string padded =
       word + std::string(byte_scan::kWidth, '\0'); // bytes a number's reading may look at
-  const NumberRead number =
-      read_number(byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, word.size())));
+  const NumberRead number = read_number(
+      byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, word.size())));
   // Digits that run into other text, as in "1O0" or "0x10", are no number at all.
   if (word.size() <= kMaxLine && number.value && number.end == word.size()) {
     while (interactive && next_is(in, is_blank)) in.get();
@@ -110,11 +110,12 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
     if (console.prompts_on_err) console.err << prompt << echo << std::flush;
     const Answer answer = read_answer(console.in, console.interactive);
     if (answer.kind == AnswerKind::number) return answer.value;
-    if (answer.kind == AnswerKind::end_of_input) throw Fatal(std::string(platform::help_words().input_ended));
+    if (answer.kind == AnswerKind::end_of_input)
+      throw Fatal(std::string(platform::help_words().input_ended));
     if (answer.kind == AnswerKind::empty_line)
       continue; // the question again, as a shell asks again after an empty Enter
-    const std::string complaint =
-        quoted(answer.text) + " is not a whole number from " + message::range() + answer_hint(answer.text);
+    const std::string complaint = quoted(answer.text) + " is not a whole number from " +
+                                  message::range() + answer_hint(answer.text);
     if (!console.interactive) throw Fatal(complaint); // no one is there to answer again
     message::print_error(console.err, complaint);
   }

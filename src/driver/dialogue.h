@@ -14,9 +14,11 @@ struct Console {
   ConsoleInput &in;
   Sink &out;
   std::ostream &err;
-  bool interactive;               ///< a person answers at a terminal, and can answer again
-  bool shows_typed_ahead = false; ///< standard output is that terminal: an answer typed ahead is shown
-  bool prompts_on_err = false;    ///< standard error is, and standard output not: the prompts show there too
+  bool interactive; ///< a person answers at a terminal, and can answer again
+  bool shows_typed_ahead =
+      false; ///< standard output is that terminal: an answer typed ahead is shown
+  bool prompts_on_err =
+      false; ///< standard error is, and standard output not: the prompts show there too
 };
 
 enum class AnswerKind { number, not_a_number, empty_line, end_of_input };
@@ -37,7 +39,8 @@ void print_banner(OutBuffer &screen);
 /// Shows `prompt` and reads a number, asking again at a terminal. Throws Fatal otherwise.
 std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &screen);
 
-/// Warns of text left on the last answer's line, as far as it has been read. Returns the warning, or nothing.
+/// Warns of text left on the last answer's line, as far as it has been read. Returns the warning,
+/// or nothing.
 std::string warn_of_left_over(const Console &console);
 
 } // namespace tarvello

@@ -38,7 +38,8 @@ static Look look_at(const Route &route) {
   return looked(route.fd < 0 ? platform::look(route.name) : platform::look(route.fd), route.name);
 }
 
-/// Every route as it is now: the listing and the tables through their paths, then the three console streams.
+/// Every route as it is now: the listing and the tables through their paths, then the three console
+/// streams.
 static Routes look_at_routes() {
   Routes routes{{{kListing}}};
   for (std::size_t i = 1; i < kInputs; ++i) routes[i] = {reference_tables[i - 1].path};
@@ -58,8 +59,9 @@ static const char *run_file(const Route &stream, const Routes &routes, const Loo
   return stream.look.same_file(backup) ? kBackup : nullptr;
 }
 
-/// `target`, as `output` found it, may be none of the run's inputs: the run replaces it. A route no look
-/// can see, as a second mount or a link to where nothing is yet, shows once the files are moved.
+/// `target`, as `output` found it, may be none of the run's inputs: the run replaces it. A route no
+/// look can see, as a second mount or a link to where nothing is yet, shows once the files are
+/// moved.
 static void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (output.same_file(routes[i].look)) throw Fatal(message::same_file(target, routes[i].name));
@@ -67,7 +69,8 @@ static void refuse_shared_target(const char *target, const Look &output, const R
     throw Fatal(message::same_file(routes[kStdin].name, target));
 }
 
-/// Only a regular file of this user's to write is replaced: a link would not take the result where it leads.
+/// Only a regular file of this user's to write is replaced: a link would not take the result where
+/// it leads.
 static void refuse_unreplaceable(const char *path, const NameFacts &at) {
   using Own = Cause::Own; // read-only for the superuser too, as a user who made it so means it
   const Own own = at.kind == NameFacts::Kind::link    ? Own::symbolic_link
@@ -77,11 +80,13 @@ static void refuse_unreplaceable(const char *path, const NameFacts &at) {
                   : at.others                         ? Own::others_file
                   : at.mount_point                    ? Own::mount_point
                                                       : Own::none;
-  if (const Cause cause = own != Own::none ? Cause::own(own) : Cause::system(at.err); cause.failed())
+  if (const Cause cause = own != Own::none ? Cause::own(own) : Cause::system(at.err);
+      cause.failed())
     throw Fatal(message::cannot("replace", path, cause));
 }
 
-/// Nothing the run prints may land in its files; the error goes to a stream that is none, if one is.
+/// Nothing the run prints may land in its files; the error goes to a stream that is none, if one
+/// is.
 static void refuse_shared_streams(const Routes &routes, const Look &output, const Look &backup,
                                   bool listing_empty) {
   const char *out = run_file(routes[kStdout], routes, output, backup);
@@ -96,18 +101,19 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, cons
   if (out != nullptr) throw Fatal(message::same_file(routes[kStdout].name, out));
 }
 
-/// An input that changed as ai_fixed.obj was moved reaches it, or ai_fixed.obj.bak, by a route no look
-/// could see: both go back as they were. Else what was set aside may go.
+/// An input that changed as ai_fixed.obj was moved reaches it, or ai_fixed.obj.bak, by a route no
+/// look could see: both go back as they were. Else what was set aside may go.
 static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
   for (std::size_t i = 0; i < kInputs; ++i) {
     const Look now = platform::look(before[i].name);
     if (now == before[i].look) continue;
     fixed.put_back(); // a look that failed cannot tell: the run knows no more than when it changed
-    if (now.err != 0) throw Fatal(message::cannot("look at", before[i].name, Cause::system(now.err)));
-    throw Fatal(
-        message::shown(before[i].name) +
-        " changed as ai_fixed.obj was moved aside, so it reaches "
-        "ai_fixed.obj or ai_fixed.obj.bak by a route that cannot be seen; both were put back as they were");
+    if (now.err != 0)
+      throw Fatal(message::cannot("look at", before[i].name, Cause::system(now.err)));
+    throw Fatal(message::shown(before[i].name) +
+                " changed as ai_fixed.obj was moved aside, so it reaches "
+                "ai_fixed.obj or ai_fixed.obj.bak by a route that cannot be seen; both were put "
+                "back as they were");
   }
   fixed.settle();
 }
@@ -117,7 +123,8 @@ static std::string zip_hint() {
   std::error_code unknown;
   for (const fs::path &part : fs::current_path(unknown)) {
     std::string name = part.u8string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0)
       return " (this folder lies inside a zip: extract the zip first)";
   }
@@ -131,8 +138,8 @@ static void open_listing(LineReader &in, const Look &output) {
   const Cause cause = in.open(kListing);
   if (cause.is(Cause::Own::utf16)) throw Fatal(message::shown(kListing) + " is " + cause.text());
   if (cause.missing()) {
-    throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " + cause.text() +
-                message::extension_hint(kListing, " (", ")") + zip_hint());
+    throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " +
+                cause.text() + message::extension_hint(kListing, " (", ")") + zip_hint());
   }
   if (cause.failed()) throw Fatal(message::cannot("read", kListing, cause));
 }
@@ -143,8 +150,9 @@ static void hold_folder() {
   if (err == platform::kFolderBusy)
     throw Fatal("another run is working" + message::in_folder() + "; let it end first");
   if (err == platform::kFolderFixed) {
-    throw Fatal("cannot replace files" + message::in_folder() +
-                ": the folder is append-only or immutable, so no file in it may be renamed or removed");
+    throw Fatal(
+        "cannot replace files" + message::in_folder() +
+        ": the folder is append-only or immutable, so no file in it may be renamed or removed");
   }
   if (err != 0) throw Fatal(message::cannot("hold", "the working folder", Cause::system(err)));
 }
@@ -153,7 +161,8 @@ platform::Look open_run_files(RunState &st, OutputFile &fixed) {
   hold_folder();
   const Look output = looked(platform::look(kFixed), kFixed);
   open_listing(st.in, output);
-  // A change after this shows at the end; one before it is read whole, as the listing is read to its end.
+  // A change after this shows at the end; one before it is read whole, as the listing is read to
+  // its end.
   const Look opened = looked(st.in.look(), kListing);
   const Routes routes = look_at_routes();
   refuse_shared_target(kFixed, output, routes);

@@ -7,7 +7,8 @@ namespace tarvello {
 
 inline constexpr const char *kListing = "ai.obj";
 inline constexpr const char *kFixed = "ai_fixed.obj";
-inline constexpr const char *kBackup = "ai_fixed.obj.bak"; ///< the last result, kept as a run empties kFixed
+inline constexpr const char *kBackup =
+    "ai_fixed.obj.bak"; ///< the last result, kept as a run empties kFixed
 
 /// Opens the listing into `st.in` and, through `fixed`, empties ai_fixed.obj. Refuses
 /// first, with nothing changed, an ai_fixed.obj or .bak that is an input or not this

@@ -32,7 +32,8 @@ void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen, std::string_view outco
     if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(got)) != nullptr) return;
 }
 
-/// Memory held back so that a failed allocation can still be reported: a throw with none ends the process.
+/// Memory held back so that a failed allocation can still be reported: a throw with none ends the
+/// process.
 static char *reserve = nullptr;
 constexpr std::size_t kReserve = std::size_t{64} * 1024;
 
@@ -48,7 +49,8 @@ static bool hold_reserve() {
   return reserve != nullptr;
 }
 
-/// What a run leaves, said last in a window that a double-click opened: its exit status shows nowhere.
+/// What a run leaves, said last in a window that a double-click opened: its exit status shows
+/// nowhere.
 static std::string outcome(int status) {
   if (status != 0) return "No result was written to " + message::shown(kFixed) + ". ";
   std::error_code unknown;
@@ -62,7 +64,8 @@ static int run_process(int argc, const char *const *argv) {
   DescriptorSink out(platform::kStdout, "standard output");
   using platform::is_terminal;
   const bool asked = is_terminal(platform::kStdin), shown = asked && is_terminal(platform::kStdout);
-  const Console console{in, out, std::cerr, asked, shown, asked && !shown && is_terminal(platform::kStderr)};
+  const Console console{in,    out,   std::cerr,
+                        asked, shown, asked && !shown && is_terminal(platform::kStderr)};
   const std::vector<std::string> words = platform::arguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
   const int status = run_conversion(console, args);
@@ -76,12 +79,13 @@ static int run_process(int argc, const char *const *argv) {
 
 int run_conversion(int argc, const char *const *argv) {
   if (const int err = platform::prepare_process(); err != 0) {
-    message::print_error(std::cerr,
-                         message::cannot("hold", "a closed standard descriptor", Cause::system(err)));
+    message::print_error(
+        std::cerr, message::cannot("hold", "a closed standard descriptor", Cause::system(err)));
     return 1;
   }
   if (!hold_reserve()) { // no memory at all: not even for an exception or a message
-    for (const std::string_view part : {message::kTool, message::kOutOfMemory, std::string_view("\n")})
+    for (const std::string_view part :
+         {message::kTool, message::kOutOfMemory, std::string_view("\n")})
       platform::write_all(platform::kStderr, part);
     return 1;
   }

@@ -31,7 +31,8 @@ public:
     }
   }
   byte_scan::Padded text() const {
-    return byte_scan::Padded::with_room_after({text_.data() + begin_, kDigitsEnd + kTail.size() - begin_});
+    return byte_scan::Padded::with_room_after(
+        {text_.data() + begin_, kDigitsEnd + kTail.size() - begin_});
   }
 
 private:

@@ -13,9 +13,10 @@ namespace tarvello {
 [[noreturn, gnu::noinline, gnu::cold]] static void
 out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_t offset) {
   throw Fatal(message::at_line(st.in.path(), st.in.line_number(),
-                               number ? std::to_string(*number) + " plus the offset " +
-                                            std::to_string(offset) + " is outside " + message::range()
-                                      : "number outside the range " + message::range()));
+                               number
+                                   ? std::to_string(*number) + " plus the offset " +
+                                         std::to_string(offset) + " is outside " + message::range()
+                                   : "number outside the range " + message::range()));
 }
 
 /// Apart, as the usual line has a number.
@@ -33,7 +34,8 @@ static std::int32_t shifted(RunState &st, byte_scan::Padded entry, std::int32_t 
 
 /// An operand line with no such letter past its first character has no
 /// operand to shift, and is kept whole rather than cut down to a bare number.
-static void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::int32_t offset) {
+static void renumber_operand(RunState &st, byte_scan::Padded line, char letter,
+                             std::int32_t offset) {
   const std::size_t p = byte_scan::find(line, letter, 1);
   if (p == std::string_view::npos) {
     write_line(st, line);
@@ -55,8 +57,12 @@ bool rule_changes(Rule rule, std::string_view line) {
   }
 }
 
-void renumber_label_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'L', st.Lx); }
-void renumber_string_operand(RunState &st, byte_scan::Padded line) { renumber_operand(st, line, 'S', st.Sx); }
+void renumber_label_operand(RunState &st, byte_scan::Padded line) {
+  renumber_operand(st, line, 'L', st.Lx);
+}
+void renumber_string_operand(RunState &st, byte_scan::Padded line) {
+  renumber_operand(st, line, 'S', st.Sx);
+}
 
 void renumber_label_entry(RunState &st, byte_scan::Padded line) {
   const std::int32_t number = shifted(st, line.substr(1), st.Lx);
@@ -67,7 +73,8 @@ void renumber_label_entry(RunState &st, byte_scan::Padded line) {
 
 void renumber_string_entry(RunState &st, byte_scan::Padded line) {
   const std::size_t p = byte_scan::find(line, '.', 1);
-  const std::int32_t number = shifted(st, line.substr(1), st.Sx); // the digits end at the "." anyway
+  const std::int32_t number =
+      shifted(st, line.substr(1), st.Sx); // the digits end at the "." anyway
   st.out.put("S");
   st.out.put_number(number);
   st.out.put_padded(line.substr(std::min(p, line.size())));

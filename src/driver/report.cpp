@@ -52,7 +52,8 @@ static std::string counted(const LineTally &lines, const char *one, const char *
 static std::string listed(const LineTally &lines, std::string_view listing,
                           std::size_t named = LineTally::kShown) {
   std::string text;
-  const std::size_t shown = std::min({static_cast<std::size_t>(lines.count), LineTally::kShown, named});
+  const std::size_t shown =
+      std::min({static_cast<std::size_t>(lines.count), LineTally::kShown, named});
   for (std::size_t i = 0; i < shown; ++i)
     text += (i == 0 ? "" : ", ") + message::position(listing, lines.first[i]);
   const auto more = lines.count - static_cast<std::int64_t>(shown);
@@ -60,7 +61,8 @@ static std::string listed(const LineTally &lines, std::string_view listing,
 }
 
 /// One warning, `text` and the positions of `lines`, when there are any.
-static void warn_of(std::ostream &err, const LineTally &lines, const std::string &text, const char *listing) {
+static void warn_of(std::ostream &err, const LineTally &lines, const std::string &text,
+                    const char *listing) {
   if (lines.count > 0) message::print_warning(err, text + ": " + listed(lines, listing));
 }
 
@@ -88,8 +90,8 @@ static std::string unread_misses(const char *table, const TableStatus &status) {
 static std::string unended_misses(const char *table, const TableStatus &status) {
   const bool one = status.unended_misses.count == 1;
   return message::shown(table) + ": " +
-         counted(status.unended_misses, " reference line was", " reference lines were") + " kept, as " +
-         (one ? "its match stands" : "their matches stand") + " on the last line, " +
+         counted(status.unended_misses, " reference line was", " reference lines were") +
+         " kept, as " + (one ? "its match stands" : "their matches stand") + " on the last line, " +
          message::position(table, status.unended_line) +
          ", which has no line break and is never tried; add a line break after it";
 }
@@ -110,8 +112,8 @@ static std::string alike(std::string_view text, std::vector<std::size_t> *from =
   return same;
 }
 
-/// Where a line of `table` would match `key` if only its white space were mended (other blanks and tabs,
-/// or blanks and tabs after the key), "; TABLE:N holds it with other white space".
+/// Where a line of `table` would match `key` if only its white space were mended (other blanks and
+/// tabs, or blanks and tabs after the key), "; TABLE:N holds it with other white space".
 static std::string white_space_hint(const ReferenceTable &table, std::string_view key) {
   const std::string wanted = alike(key.substr(0, key.find_last_not_of(" \t") + 1));
   LineReader file;
@@ -119,11 +121,13 @@ static std::string white_space_hint(const ReferenceTable &table, std::string_vie
     if (wanted.empty() || file.open(table.path, FileKind::table).failed()) return "";
     for (std::int64_t number = 1; !file.at_end(); ++number) {
       const std::string_view line = file.read_line();
-      if (line.find(key, table.search_start) != std::string_view::npos) continue; // a line never tried
+      if (line.find(key, table.search_start) != std::string_view::npos)
+        continue; // a line never tried
       std::vector<std::size_t> from;
       const std::string mended = alike(line, &from);
       // Only where the mended key stands where a lookup looks for it.
-      for (std::size_t at = mended.find(wanted); at != std::string::npos; at = mended.find(wanted, at + 1))
+      for (std::size_t at = mended.find(wanted); at != std::string::npos;
+           at = mended.find(wanted, at + 1))
         if (from[at] >= table.search_start)
           return "; " + message::position(table.path, number) + " holds it with other white space";
     }
@@ -135,8 +139,8 @@ static std::string white_space_hint(const ReferenceTable &table, std::string_vie
 /// A table's misses: one warning with their count; where they are all for one
 /// key, its lines in the same warning; else one warning for each key, most lines
 /// first, and the keys past those summed.
-static void warn_of_misses(std::ostream &err, const ReferenceTable &table, const TableStatus &status,
-                           const char *listing) {
+static void warn_of_misses(std::ostream &err, const ReferenceTable &table,
+                           const TableStatus &status, const char *listing) {
   const std::string at = message::shown(table.path) + ": ";
   const LineTally &lines = status.misses;
   std::string text = at + counted(lines, " reference line found no match and was kept",
@@ -146,10 +150,12 @@ static void warn_of_misses(std::ostream &err, const ReferenceTable &table, const
   const std::int64_t unkept = status.missed_keys.unkept();
   if (keys.size() == 1 && unkept == 0) {
     return message::print_warning(err, text + ": " + quoted_key(keys[0].first) + " at " +
-                                           listed(lines, listing) + white_space_hint(table, keys[0].first));
+                                           listed(lines, listing) +
+                                           white_space_hint(table, keys[0].first));
   }
-  message::print_warning(err, text + ", for " + (unkept > 0 ? "more than " : "") +
-                                  counted(static_cast<std::int64_t>(keys.size()), " name", " names"));
+  message::print_warning(err,
+                         text + ", for " + (unkept > 0 ? "more than " : "") +
+                             counted(static_cast<std::int64_t>(keys.size()), " name", " names"));
   std::int64_t rest = unkept;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (i >= kKeysNamed) {
@@ -160,10 +166,11 @@ static void warn_of_misses(std::ostream &err, const ReferenceTable &table, const
                                     listed(keys[i].second, listing, kLinesNamed) +
                                     white_space_hint(table, keys[i].first));
   }
-  const std::int64_t others = static_cast<std::int64_t>(std::max(keys.size(), kKeysNamed) - kKeysNamed);
+  const std::int64_t others =
+      static_cast<std::int64_t>(std::max(keys.size(), kKeysNamed) - kKeysNamed);
   if (rest > 0) {
-    message::print_warning(err, at + counted(rest, " reference line", " reference lines") + " for " +
-                                    (unkept > 0 ? "more than " : "") +
+    message::print_warning(err, at + counted(rest, " reference line", " reference lines") +
+                                    " for " + (unkept > 0 ? "more than " : "") +
                                     counted(others, " other name", " other names"));
   }
 }
@@ -181,9 +188,10 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
                 std::ostream &err) {
   if (doubts.first_line && *doubts.first_line < Rule::near_miss) {
     message::print_warning(
-        err, message::at_line(listing, 1,
-                              "the first line is copied as it stands, though it is " +
-                                  std::string(kKinds[static_cast<std::size_t>(*doubts.first_line)])));
+        err,
+        message::at_line(listing, 1,
+                         "the first line is copied as it stands, though it is " +
+                             std::string(kKinds[static_cast<std::size_t>(*doubts.first_line)])));
   }
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
@@ -196,16 +204,18 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   for (const ReferenceTable &table : reference_tables) {
     const LineTally &partial = tables.of(table).partial_names;
     warn_of(err, partial,
-            message::shown(table.path) + ": " + counted(partial, " reference line", " reference lines") +
+            message::shown(table.path) + ": " +
+                counted(partial, " reference line", " reference lines") +
                 " matched only the start of a longer name",
             listing);
   }
   const std::string texts = texts_named(doubts.taking_texts);
   const bool one = doubts.taken_entries.count == 1;
   warn_of(err, doubts.taken_entries,
-          counted(doubts.taken_entries, " line that begins", " lines that begin") + " with L or S " +
-              (one ? "was" : "were") + " taken by " + (texts.empty() ? "other rules" : texts) +
-              " and not renumbered as " + (one ? "an entry" : "entries"),
+          counted(doubts.taken_entries, " line that begins", " lines that begin") +
+              " with L or S " + (one ? "was" : "were") + " taken by " +
+              (texts.empty() ? "other rules" : texts) + " and not renumbered as " +
+              (one ? "an entry" : "entries"),
           listing);
   warn_of(err, doubts.no_numbers,
           counted(doubts.no_numbers, " line has no number after its L or S and was",
@@ -217,7 +227,8 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
               " from a rule's text only in white space and " +
               (doubts.near_misses.count == 1 ? "was" : "were") + " copied unchanged",
           listing);
-  if (!doubts.left_over.empty()) message::print_warning(err, doubts.left_over); // said early, scrolled away
+  if (!doubts.left_over.empty())
+    message::print_warning(err, doubts.left_over); // said early, scrolled away
 }
 
 } // namespace tarvello

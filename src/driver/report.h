@@ -54,14 +54,16 @@ private:
 /// first line that a rule would change, entries an earlier rule took, near misses,
 /// letters renumbered with no number; and text ignored after the answers.
 struct RuleDoubts {
-  std::optional<Rule> first_line; ///< the rule that the first line, copied as it stands, would have had
+  std::optional<Rule>
+      first_line; ///< the rule that the first line, copied as it stands, would have had
   LineTally taken_entries;
   unsigned taking_texts = 0; ///< one bit for each of rule_texts that took an entry
   LineTally near_misses;
   LineTally no_numbers;  ///< lines whose L or S, renumbered, had no number after it
   std::string left_over; ///< what was ignored after the answers, said again at the end
 
-  /// Notes the line numbered `line`, which begins with L or S, taken by the text `text` of rule_texts.
+  /// Notes the line numbered `line`, which begins with L or S, taken by the text `text` of
+  /// rule_texts.
   void note_taken_entry(std::size_t text, std::int64_t line) {
     taking_texts |= 1U << text;
     taken_entries.add(line);

@@ -13,13 +13,14 @@ constexpr std::size_t kTexts = kRuleTexts;
 constexpr std::size_t kNear = kTexts;
 constexpr std::size_t kNone = kTexts + 1;
 
-/// Each text's first byte plus twice its second (ASCII), modulo 256, in every place of a vector: one sum
-/// and one comparison for each text find where a text may begin; the exact tests turn down other pairs.
+/// Each text's first byte plus twice its second (ASCII), modulo 256, in every place of a vector:
+/// one sum and one comparison for each text find where a text may begin; the exact tests turn down
+/// other pairs.
 constexpr std::array<byte_scan::Bytes, kTexts> kSums = [] {
   std::array<byte_scan::Bytes, kTexts> sums{};
   for (std::size_t i = 0; i < kTexts; ++i)
-    sums[i] =
-        byte_scan::Bytes{} + static_cast<unsigned char>(rule_texts[i].text[0] + 2 * rule_texts[i].text[1]);
+    sums[i] = byte_scan::Bytes{} +
+              static_cast<unsigned char>(rule_texts[i].text[0] + 2 * rule_texts[i].text[1]);
   return sums;
 }();
 
@@ -60,7 +61,8 @@ static byte_scan::Bytes candidates(const char *at) {
 }
 
 static bool begins(const char *at, const char *end, std::string_view text) {
-  return static_cast<std::size_t>(end - at) >= text.size() && byte_scan::same(at, text.data(), text.size());
+  return static_cast<std::size_t>(end - at) >= text.size() &&
+         byte_scan::same(at, text.data(), text.size());
 }
 
 /// Whether `text` begins at `at` with its white space at `gap` replaced by other blanks and tabs.
@@ -82,7 +84,9 @@ static std::size_t text_at(const char *at, const char *end) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(texts));
     const std::string_view text = rule_texts[i].text;
     if ((word & kHeads[i].mask) == kHeads[i].bytes)
-      best = std::min(best, begins(at, end, text) ? i : near(at, end, text, kHeads[i].gap) ? kNear : kNone);
+      best = std::min(best, begins(at, end, text)                ? i
+                            : near(at, end, text, kHeads[i].gap) ? kNear
+                                                                 : kNone);
   }
   return best;
 }

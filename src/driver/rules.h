@@ -53,7 +53,8 @@ struct Choice {
 /// The first rule whose test holds for `line`: one pass, many bytes a step,
 /// finds where a text's first two bytes stand; only there are texts compared.
 Choice choose_rule(byte_scan::Padded line);
-/// The same, found plainly, for the first line: a second caller would keep choose_rule out of the main loop.
+/// The same, found plainly, for the first line: a second caller would keep choose_rule out of the
+/// main loop.
 Rule rule_of(std::string_view line);
 
 /// Everything one run works on, handed to every rule.
@@ -78,7 +79,8 @@ inline void write_line(RunState &st, byte_scan::Padded line) {
 /// Applies the first rule that takes `line`, the listing's current line.
 void rewrite_line(RunState &st, byte_scan::Padded line);
 
-/// Whether `rule` would change `line`: an operand line with no operand letter is copied as it stands.
+/// Whether `rule` would change `line`: an operand line with no operand letter is copied as it
+/// stands.
 bool rule_changes(Rule rule, std::string_view line);
 
 // In renumber.cpp. An operand: the number after the first L (or S) past the

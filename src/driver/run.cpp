@@ -71,7 +71,8 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
     report_error(console, screen, e.what() + fixed.whereabouts(), e.shown());
   } catch (const std::bad_alloc &) {
     report_error(console, screen, std::string(message::kOutOfMemory) + fixed.whereabouts());
-  } catch (const std::exception &e) { // none is known to reach here; one line is still better than an abort
+  } catch (const std::exception
+               &e) { // none is known to reach here; one line is still better than an abort
     report_error(console, screen, e.what() + fixed.whereabouts());
   }
   return 1;

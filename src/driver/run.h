@@ -30,11 +30,13 @@ public:
   ConsoleKeys &operator=(const ConsoleKeys &) = delete;
   virtual ~ConsoleKeys() = default;
   virtual void drop_typed_ahead() { platform::drop_console_input(); }
-  virtual long read(char *data, std::size_t size) { return platform::read_console_input(data, size); }
+  virtual long read(char *data, std::size_t size) {
+    return platform::read_console_input(data, size);
+  }
 };
 
-/// Shows `outcome`, asks for Enter and waits for one typed after the question; at once when the console
-/// cannot be read.
+/// Shows `outcome`, asks for Enter and waits for one typed after the question; at once when the
+/// console cannot be read.
 void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen, std::string_view outcome);
 
 } // namespace tarvello

@@ -15,7 +15,8 @@ inline std::uint32_t mask(Bytes comparison) {
     const std::uint64_t tops =
         __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? half[h] : __builtin_bswap64(half[h]);
     constexpr std::uint64_t kGather = 0x0102040810204080U; // byte k's bit 0 to bit 56 + k
-    bits |= static_cast<std::uint32_t>(((tops >> 7 & 0x0101010101010101U) * kGather) >> 56) << (8 * h);
+    bits |= static_cast<std::uint32_t>(((tops >> 7 & 0x0101010101010101U) * kGather) >> 56)
+            << (8 * h);
   }
   return bits;
 }

@@ -32,7 +32,9 @@ public:
   constexpr Padded substr(std::size_t from, std::size_t count = std::string_view::npos) const {
     return Padded(text_.substr(from, count));
   }
-  constexpr operator std::string_view() const { return text_; } // NOLINT: a Padded is a text to every reader
+  constexpr operator std::string_view() const {
+    return text_;
+  } // NOLINT: a Padded is a text to every reader
   constexpr std::string_view text() const { return text_; }
 
 private:
@@ -52,7 +54,8 @@ constexpr Bytes repeat(char c) { return Bytes{} + static_cast<unsigned char>(c);
 
 } // namespace tarvello::byte_scan
 
-// mask(): bit i set for each byte i set in a comparison; the build picks the file for the processor.
+// mask(): bit i set for each byte i set in a comparison; the build picks the file for the
+// processor.
 #include TARVELLO_BYTE_MASK
 
 namespace tarvello::byte_scan {

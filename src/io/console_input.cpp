@@ -11,7 +11,8 @@ int ConsoleInput::peek() {
     begin_ = 0;
     end_ = read_more(buffer_.data(), buffer_.size());
     ended_ = end_ == 0; // once ended, a terminal's later input is not waited for
-    const std::string_view start(buffer_.data(), started_ ? 0 : end_); // as an editor saves an answers file
+    const std::string_view start(buffer_.data(),
+                                 started_ ? 0 : end_); // as an editor saves an answers file
     if (is_utf16(start)) throw Fatal("standard input is " + Cause::own(Cause::Own::utf16).text());
     begin_ = start.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     started_ = true;
@@ -28,7 +29,8 @@ int ConsoleInput::get() {
 std::size_t ConsoleInput::read_more(char *data, std::size_t size) {
   if (fd_ < 0) return take(text_, data, size);
   const long got = platform::read_some(fd_, data, size);
-  if (got < 0) throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
+  if (got < 0)
+    throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
   return static_cast<std::size_t>(got);
 }
 

@@ -24,7 +24,9 @@ std::string Cause::text() const {
   return platform::describe_error(err_);
 }
 
-bool Cause::lies_with_the_system() const { return own_ == Own::none && platform::lies_with_the_system(err_); }
+bool Cause::lies_with_the_system() const {
+  return own_ == Own::none && platform::lies_with_the_system(err_);
+}
 bool Cause::missing() const { return own_ == Own::none && err_ != 0 && platform::is_missing(err_); }
 
 namespace message {
@@ -53,18 +55,21 @@ static CodePoint decode(std::string_view text, std::size_t at) {
     value = (value << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000}; // shorter forms are not UTF-8
-  const bool valid = value >= kLeast[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+  const bool valid =
+      value >= kLeast[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
   return {value, valid ? length : 0};
 }
 
 /// Whether `c` draws nothing or moves text: C0, DEL and C1, the line and paragraph separators,
-/// and every format character (Cf) but the joiners U+200C and U+200D, parts of words in several scripts.
+/// and every format character (Cf) but the joiners U+200C and U+200D, parts of words in several
+/// scripts.
 static bool steers(char32_t c) {
   static constexpr char32_t kRanges[][2] = {
-      {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},
-      {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
-      {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+      {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x600, 0x605},
+      {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},
+      {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200B},   {0x200E, 0x200F},
+      {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+      {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
       {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}};
   return std::any_of(std::begin(kRanges), std::end(kRanges),
                      [c](const auto &range) { return c >= range[0] && c <= range[1]; });
@@ -129,7 +134,9 @@ std::string extension_hint(std::string_view path, std::string_view before, std::
   const std::string name = missing.filename().u8string() + ".";
   std::error_code failed;
   std::string extension; // of the first in name order, so the hint is the same on every run
-  for (fs::directory_iterator it(missing.parent_path().empty() ? "." : missing.parent_path(), failed), end;
+  for (fs::directory_iterator
+           it(missing.parent_path().empty() ? "." : missing.parent_path(), failed),
+       end;
        !failed && it != end; it.increment(failed)) {
     const std::string other = it->path().filename().u8string(); // any name converts to UTF-8
     if (other.size() > name.size() && other.compare(0, name.size(), name) == 0 &&

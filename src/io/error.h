@@ -16,7 +16,16 @@ namespace tarvello {
 /// reports, or one the tool finds itself (Own). The default is no failure.
 class Cause {
 public:
-  enum class Own { none, not_regular, symbolic_link, read_only, others_file, mount_point, utf16, widened };
+  enum class Own {
+    none,
+    not_regular,
+    symbolic_link,
+    read_only,
+    others_file,
+    mount_point,
+    utf16,
+    widened
+  };
 
   Cause() = default;
   static Cause system(int err) { return Cause(err, Own::none); }
@@ -79,7 +88,8 @@ std::string line_too_long(std::string_view path, std::int64_t line);
 std::string in_folder();
 /// For a missing `path`, "there is a PATH.EXT: ..." between `before` and `after` when
 /// such a file stands beside it, as Explorer shows "function.txt" for "function.txt.txt".
-std::string extension_hint(std::string_view path, std::string_view before, std::string_view after = "");
+std::string extension_hint(std::string_view path, std::string_view before,
+                           std::string_view after = "");
 
 /// `text` with each character that draws nothing or moves text as "?": controls, bytes
 /// that are no valid UTF-8, the line and paragraph separators, format characters but joiners.

@@ -44,7 +44,8 @@ inline std::int64_t breaks_in(std::string_view text) {
   return static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-/// The size of a line whose LF stands `lf` bytes after `begin`: a CR right before the LF is no part of it.
+/// The size of a line whose LF stands `lf` bytes after `begin`: a CR right before the LF is no part
+/// of it.
 constexpr std::size_t line_size(const char *begin, std::size_t lf) {
   return lf > 0 && begin[lf - 1] == '\r' ? lf - 1 : lf;
 }
@@ -56,7 +57,8 @@ class LineReader {
 public:
   /// A reader with a block of its own, on the heap.
   LineReader();
-  /// A reader through `block`, kBlockRoom bytes that outlive it, so a lookup's reader allocates nothing.
+  /// A reader through `block`, kBlockRoom bytes that outlive it, so a lookup's reader allocates
+  /// nothing.
   explicit LineReader(char *block) : buffer_(block) {}
   ~LineReader();
   LineReader(const LineReader &) = delete;

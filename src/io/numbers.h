@@ -32,10 +32,13 @@ inline NumberRead read_number(byte_scan::Padded text) {
   // top bit is set where it is no digit (a borrow or a carry moves only past such a byte).
   std::uint64_t word = 0;
   std::memcpy(&word, text.data(), sizeof word);
-  word = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? word : __builtin_bswap64(word); // the first byte lowest
+  word = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+             ? word
+             : __builtin_bswap64(word); // the first byte lowest
   const std::uint64_t values = word - 0x3030303030303030U;
   const std::uint64_t others = ((word + 0x4646464646464646U) | values) & 0x8080808080808080U;
-  const auto count = std::min<std::size_t>(text.size(), others == 0 ? 8 : __builtin_ctzll(others) / 8);
+  const auto count =
+      std::min<std::size_t>(text.size(), others == 0 ? 8 : __builtin_ctzll(others) / 8);
   if (count > 0 && count < 8) {
     std::uint64_t v = values << (64 - 8 * count); // zeros before the digits
     v = v * 10 + (v >> 8);                        // pairs of digits
@@ -56,7 +59,8 @@ inline NumberRead read_number(byte_scan::Padded text) {
   for (unsigned digit = 0; at < end && (digit = static_cast<unsigned char>(*at) - 48U) <= 9; ++at)
     magnitude = magnitude * 10 + digit;
   // The one range check, where the digits end.
-  const bool fits = at - significant <= 10 && magnitude <= std::uint64_t{kMostNumber} + (negative ? 1 : 0);
+  const bool fits =
+      at - significant <= 10 && magnitude <= std::uint64_t{kMostNumber} + (negative ? 1 : 0);
   const auto value = static_cast<std::int32_t>(negative ? 0 - magnitude : magnitude); // modulo 2^32
   return {fits ? std::optional(value) : std::nullopt,
           at == digits ? 0 : static_cast<std::size_t>(at - text.data())};

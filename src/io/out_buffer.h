@@ -64,7 +64,8 @@ public:
       return;
     }
     char *const to = buffer_.get() + used_;
-    std::memcpy(to, text.data(), byte_scan::kWidth); // what is too much lands in the room past used_
+    std::memcpy(to, text.data(),
+                byte_scan::kWidth); // what is too much lands in the room past used_
     for (std::size_t i = byte_scan::kWidth; i < text.size(); i += byte_scan::kWidth)
       std::memcpy(to + i, text.data() + i, byte_scan::kWidth);
     used_ += text.size();

@@ -11,7 +11,8 @@ using platform::Carry;
 using platform::NameFacts;
 using Step = platform::NewFile::Step;
 
-/// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not permitted".
+/// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not
+/// permitted".
 static std::string not_kept(const Carry &carried, const char *target) {
   std::string part;
   switch (carried.part) {
@@ -23,7 +24,8 @@ static std::string not_kept(const Carry &carried, const char *target) {
   case Carry::Part::permissions: part = "the permissions of"; break;
   }
   return message::cannot("keep " + part, target,
-                         carried.err != 0 ? Cause::system(carried.err) : Cause::own(Cause::Own::widened));
+                         carried.err != 0 ? Cause::system(carried.err)
+                                          : Cause::own(Cause::Own::widened));
 }
 
 /// "cannot create a new file in FOLDER: CAUSE", for the run's own new file.
@@ -38,7 +40,8 @@ static std::string cannot_create(int err) {
 enum class Displaced { nothing, bytes, unknown };
 static Displaced judged(const std::string &name) {
   const NameFacts facts = platform::examine_name(name.c_str());
-  if (name.empty() || (facts.kind == NameFacts::Kind::regular && facts.size == 0)) return Displaced::nothing;
+  if (name.empty() || (facts.kind == NameFacts::Kind::regular && facts.size == 0))
+    return Displaced::nothing;
   if (facts.kind != NameFacts::Kind::missing) return Displaced::bytes;
   return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
 }
@@ -69,7 +72,7 @@ void OutputFile::keep_displaced() {
 }
 
 void OutputFile::put_back() {
-  const int err = !displaced_.empty()        ? platform::move_file(displaced_.c_str(), target_, true)
+  const int err = !displaced_.empty() ? platform::move_file(displaced_.c_str(), target_, true)
                   : stage_ == Stage::emptied ? platform::remove_file(target_) // nothing stood there
                                              : 0;
   if (err != 0) fail("put back", target_, err);
@@ -108,21 +111,25 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit(const NameFacts &now) {
   swap_in(now);
   const Displaced found = judged(displaced_);
-  if (found == Displaced::unknown) { // it may be the run's own empty file, and may not replace the backup
+  if (found ==
+      Displaced::unknown) { // it may be the run's own empty file, and may not replace the backup
     message::print_warning(warnings_, "cannot look at what " + message::shown(target_) +
-                                          " held at the end; it is kept as " + message::shown(displaced_));
+                                          " held at the end; it is kept as " +
+                                          message::shown(displaced_));
     displaced_.clear();
   }
   if (found == Displaced::bytes) {
     if (const int err = platform::move_file(displaced_.c_str(), backup_, true); err != 0) {
-      throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) + "; it holds what " +
-                  "another program wrote to " + message::shown(target_) + " during the run");
+      throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) +
+                  "; it holds what " + "another program wrote to " + message::shown(target_) +
+                  " during the run");
     }
     displaced_.clear();
-    message::print_warning(warnings_, message::shown(target_) +
-                                          " was written by another program during the run; what it held "
-                                          "is kept in " +
-                                          message::shown(backup_));
+    message::print_warning(warnings_,
+                           message::shown(target_) +
+                               " was written by another program during the run; what it held "
+                               "is kept in " +
+                               message::shown(backup_));
   }
   remove_left(displaced_); // the run's own empty file
   sync();
@@ -138,7 +145,8 @@ void OutputFile::swap_in(const NameFacts &from) {
 
 /// Else a loss of power could bring back what stood there before.
 void OutputFile::sync() {
-  if (const int err = platform::sync_working_folder(); err != 0) fail("sync the folder of", target_, err);
+  if (const int err = platform::sync_working_folder(); err != 0)
+    fail("sync the folder of", target_, err);
   if (stage_ == Stage::replaced) stage_ = Stage::synced;
 }
 

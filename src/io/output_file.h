@@ -60,9 +60,9 @@ private:
   std::ostream &warnings_;
   platform::NewFile file_;
   Stage stage_ = Stage::untouched;
-  std::string
-      displaced_;     ///< where what the new file displaced is now: a name of the run's own, or the backup
-  std::string aside_; ///< where the older backup is set aside, while it is there
+  std::string displaced_; ///< where what the new file displaced is now: a name of the run's own, or
+                          ///< the backup
+  std::string aside_;     ///< where the older backup is set aside, while it is there
 };
 
 } // namespace tarvello

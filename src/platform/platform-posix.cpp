@@ -44,19 +44,21 @@ bool waited(int fd, short events) {
   return true;
 }
 
-/// Calls `call` again while a signal interrupts it: every call here but close, which releases all the same.
+/// Calls `call` again while a signal interrupts it: every call here but close, which releases all
+/// the same.
 template <typename Call> auto retried(Call call) {
   auto result = call();
   while (result == -1 && errno == EINTR) result = call();
   return result;
 }
 
-/// Every catchable signal whose default ends the process, but SIGPIPE and SIGXFSZ, which the run ignores.
+/// Every catchable signal whose default ends the process, but SIGPIPE and SIGXFSZ, which the run
+/// ignores.
 sigset_t stops() {
   sigset_t set;
   sigfillset(&set);
-  for (const int kept :
-       {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH, SIGPIPE, SIGXFSZ})
+  for (const int kept : {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG,
+                         SIGWINCH, SIGPIPE, SIGXFSZ})
     sigdelset(&set, kept);
   return set;
 }
@@ -92,7 +94,8 @@ void install_stops() {
   }
 }
 
-/// Runs `make`, which names the new file `path`, with every stop held until the handler knows the name.
+/// Runs `make`, which names the new file `path`, with every stop held until the handler knows the
+/// name.
 template <typename Make> int named_while_held(const char *path, Make make) {
   if (std::strlen(path) >= sizeof removed_on_stop) return ENAMETOOLONG;
   const sigset_t held = stops();
@@ -138,12 +141,14 @@ Look look_at(int fd, const char *path, int flags) {
   return found;
 }
 
-/// Reads into `into` what `get(data, size)` gives, sized first, and again while a change outgrows it.
+/// Reads into `into` what `get(data, size)` gives, sized first, and again while a change outgrows
+/// it.
 template <typename Get> int sized(Get get, std::string &into) {
   for (int tries = 0;; ++tries) {
     const ssize_t needed = retried([&] { return get(nullptr, 0); });
     into.assign(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
-    const ssize_t got = needed > 0 ? retried([&] { return get(into.data(), into.size()); }) : needed;
+    const ssize_t got =
+        needed > 0 ? retried([&] { return get(into.data(), into.size()); }) : needed;
     if (got >= 0) {
       into.resize(static_cast<std::size_t>(got));
       return 0;
@@ -152,17 +157,21 @@ template <typename Get> int sized(Get get, std::string &into) {
   }
 }
 
-/// The extended attributes at `path` a new file may carry: not the security ones, which the system sets.
-int read_attributes(const char *path, std::vector<std::pair<std::string, std::string>> &attributes) {
+/// The extended attributes at `path` a new file may carry: not the security ones, which the system
+/// sets.
+int read_attributes(const char *path,
+                    std::vector<std::pair<std::string, std::string>> &attributes) {
   std::string names;
-  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names); err != 0)
+  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names);
+      err != 0)
     return err == ENOTSUP ? 0 : err;
   for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char *name = &names[at];
     std::string value;
-    const int err = std::strncmp(name, "security.", 9) == 0
-                        ? ENODATA
-                        : sized([&](char *d, std::size_t n) { return lgetxattr(path, name, d, n); }, value);
+    const int err =
+        std::strncmp(name, "security.", 9) == 0
+            ? ENODATA
+            : sized([&](char *d, std::size_t n) { return lgetxattr(path, name, d, n); }, value);
     if (err == 0)
       attributes.emplace_back(name, value);
     else if (err != ENODATA) // one removed meanwhile is none to carry
@@ -188,20 +197,22 @@ std::string access_list_of(const NameFacts &from) {
   return {};
 }
 
-/// Whether another group would change who may use `from`: it has other rights than others', or an access
-/// list.
+/// Whether another group would change who may use `from`: it has other rights than others', or an
+/// access list.
 bool group_matters(const NameFacts &from) {
   return ((from.mode >> 3) & 7) != (from.mode & 7) || !access_list_of(from).empty();
 }
 
-/// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group matters.
+/// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group
+/// matters.
 Carry carry_owner(int fd, const NameFacts &from) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return lost(Carry::Part::owner);
   if (info.st_uid == from.owner && info.st_gid == from.group) return {};
   if (geteuid() == 0) {
-    return retried([&] { return fchown(fd, from.owner, from.group); }) == 0 ? Carry{}
-                                                                            : lost(Carry::Part::owner);
+    return retried([&] { return fchown(fd, from.owner, from.group); }) == 0
+               ? Carry{}
+               : lost(Carry::Part::owner);
   }
   const bool kept = retried([&] { return fchown(fd, static_cast<uid_t>(-1), from.group); }) == 0;
   return kept || !group_matters(from) ? Carry{} : lost(Carry::Part::group);
@@ -218,28 +229,33 @@ Carry verified(int fd, const NameFacts &from) {
   if ((info.st_mode & 0777 & ~from.mode) != 0) return widened(Carry::Part::permissions);
   if (info.st_uid != from.owner && geteuid() == 0) return widened(Carry::Part::owner);
   if (info.st_gid != from.group && group_matters(from)) return widened(Carry::Part::group);
-  const int err = sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
+  const int err =
+      sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
   if (err != 0 && err != ENODATA && err != ENOTSUP) return {Carry::Part::access_list, err, ""};
   return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
 }
 
-/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's permissions.
+/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's
+/// permissions.
 Carry carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
-  if (Carry owner = replaces ? carry_owner(fd, from) : Carry{}; owner.part != Carry::Part::none) return owner;
-  // Before the access list, whose mask the permission bits would set otherwise. A file system that keeps no
-  // modes (FAT through FUSE) may refuse: the verification below still holds the file to `from`.
-  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0 && errno != ENOSYS &&
-      errno != EPERM)
+  if (Carry owner = replaces ? carry_owner(fd, from) : Carry{}; owner.part != Carry::Part::none)
+    return owner;
+  // Before the access list, whose mask the permission bits would set otherwise. A file system that
+  // keeps no modes (FAT through FUSE) may refuse: the verification below still holds the file to
+  // `from`.
+  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0 &&
+      errno != ENOSYS && errno != EPERM)
     return lost(Carry::Part::permissions);
   // A folder's default access list, which the new file took, where the old one had none.
-  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 && errno != ENODATA &&
-      errno != ENOTSUP)
+  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 &&
+      errno != ENODATA && errno != ENOTSUP)
     return lost(Carry::Part::access_list);
   for (const auto &attribute : from.attributes) { // none but a regular file's
     const std::string &name = attribute.first, &value = attribute.second;
     if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
-      return name == kAccessList ? lost(Carry::Part::access_list) : lost(Carry::Part::attribute, name);
+      return name == kAccessList ? lost(Carry::Part::access_list)
+                                 : lost(Carry::Part::attribute, name);
   }
   return replaces ? verified(fd, from) : Carry{};
 }
@@ -252,8 +268,8 @@ bool no_unnamed_files(int err) {
 int unnamed_file() {
   const int fd = retried([] { return open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
   struct stat linked = {}, open = {};
-  if (fd >= 0 &&
-      (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 || linked.st_ino != open.st_ino)) {
+  if (fd >= 0 && (stat(ProcName(fd).text, &linked) != 0 || fstat(fd, &open) != 0 ||
+                  linked.st_ino != open.st_ino)) {
     close(fd);
     errno = EOPNOTSUPP;
     return -1;
@@ -261,7 +277,8 @@ int unnamed_file() {
   return fd;
 }
 
-/// Tries names until `make(name)` (0 or the error code) finds one free; sets `path`, returns 0 or the error.
+/// Tries names until `make(name)` (0 or the error code) finds one free; sets `path`, returns 0 or
+/// the error.
 template <typename Make> int first_free_name(const char *target, std::string &path, Make make) {
   int err = EEXIST;
   for (int n = 0; n < 100 && err == EEXIST; ++n) {
@@ -275,7 +292,9 @@ template <typename Make> int first_free_name(const char *target, std::string &pa
 int named(int fd, const char *target, std::string &path) {
   const ProcName unnamed(fd);
   return first_free_name(target, path, [&](const char *name) {
-    return retried([&] { return linkat(AT_FDCWD, unnamed.text, AT_FDCWD, name, AT_SYMLINK_FOLLOW); }) == 0
+    return retried([&] {
+             return linkat(AT_FDCWD, unnamed.text, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+           }) == 0
                ? 0
                : errno;
   });
@@ -315,7 +334,9 @@ int open_for_reading(const char *path, bool no_wait, int &fd) {
 NameFacts examine_name(const char *path) {
   NameFacts facts;
   struct statx info {};
-  if (retried([&] { return statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info); }) != 0) {
+  if (retried([&] {
+        return statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info);
+      }) != 0) {
     facts.err = errno == ENOENT ? 0 : errno;
     return facts;
   }
@@ -326,15 +347,18 @@ NameFacts examine_name(const char *path) {
     facts.err = S_ISDIR(info.stx_mode) ? EISDIR : 0;
   } else {
     facts.kind = NameFacts::Kind::regular;
-    facts.mount_point = (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-    facts.mode = info.stx_mode & 0777; // never set-user-ID and the like: a superuser's run would pass them on
+    facts.mount_point =
+        (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+    facts.mode = info.stx_mode &
+                 0777; // never set-user-ID and the like: a superuser's run would pass them on
     facts.owner = info.stx_uid;
     facts.group = info.stx_gid;
     facts.size = static_cast<std::int64_t>(info.stx_size);
     facts.others = geteuid() != 0 && info.stx_uid != geteuid();
     facts.read_only = (info.stx_mode & S_IWUSR) == 0;
-    facts.err =
-        faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? read_attributes(path, facts.attributes) : errno;
+    facts.err = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0
+                    ? read_attributes(path, facts.attributes)
+                    : errno;
   }
   return facts;
 }
@@ -344,7 +368,8 @@ int NewFile::make(const char *target) {
   fd_ = unnamed_file();
   if (fd_ >= 0 || !no_unnamed_files(errno)) return fd_ >= 0 ? 0 : errno;
   return first_free_name(target, path_, [this](const char *path) {
-    fd_ = retried([&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
+    fd_ = retried(
+        [&] { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600); });
     return fd_ < 0 ? errno : 0;
   });
 }
@@ -353,23 +378,27 @@ NewFile::Failure NewFile::seal(const NameFacts &from) {
   if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)
     return {Step::carry, carried.err, carried};
   if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
-  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0) return {Step::name, err};
-  if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) // it may report a lost write
+  if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
+    return {Step::name, err};
+  if (const int err = close_descriptor(std::exchange(fd_, -1));
+      err != 0) // it may report a lost write
     return {Step::write, err};
   return {};
 }
 
 NewFile::Failure NewFile::swap_in(std::string &displaced) {
   displaced.clear();
-  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no stop may
-  // remove.
+  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no
+  // stop may remove.
   const sigset_t held = stops();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
-  int err = retried([&] { return renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_, RENAME_EXCHANGE); });
+  int err = retried(
+      [&] { return renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_, RENAME_EXCHANGE); });
   err = err == 0 ? 0 : errno;
   if (err == 0) displaced = path_;
-  if (err == EINVAL || err == ENOSYS || err == ENOENT) err = move_in(path_.c_str(), target_, displaced);
+  if (err == EINVAL || err == ENOSYS || err == ENOENT)
+    err = move_in(path_.c_str(), target_, displaced);
   if (err == 0) {
     armed = 0; // a stop from now on removes nothing: the name is gone, or another file's
     path_.clear();
@@ -381,7 +410,8 @@ NewFile::Failure NewFile::swap_in(std::string &displaced) {
 int NewFile::abandon() noexcept {
   if (fd_ >= 0) close(std::exchange(fd_, -1)); // what it holds is dropped
   if (path_.empty()) return 0;
-  const int err = retried([this] { return unlink(path_.c_str()); }) == 0 || errno == ENOENT ? 0 : errno;
+  const int err =
+      retried([this] { return unlink(path_.c_str()); }) == 0 || errno == ENOENT ? 0 : errno;
   armed = 0;
   path_.clear();
   return err;
@@ -410,8 +440,8 @@ static bool not_kept_here(int err) {
 }
 
 int hold_working_folder() {
-  // Kept open: the lock lasts as long as the process, and ends with it whatever ends it. A later run in the
-  // same process, as the tests make, lets go of the folder of the one before.
+  // Kept open: the lock lasts as long as the process, and ends with it whatever ends it. A later
+  // run in the same process, as the tests make, lets go of the folder of the one before.
   static int folder = -1;
   if (folder >= 0) close(std::exchange(folder, -1));
   folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -450,7 +480,9 @@ int close_descriptor(int fd) { return close(fd) == 0 ? 0 : errno; }
 bool is_terminal(int fd) { return isatty(fd) == 1; }
 std::string describe_error(int err) { return std::strerror(err); }
 int error_code_of(const std::error_code &failed) { return failed.value(); }
-bool is_missing(int err) { return err == ENOENT || err == ENOTDIR; } // a file where a folder should be
+bool is_missing(int err) {
+  return err == ENOENT || err == ENOTDIR;
+} // a file where a folder should be
 
 bool lies_with_the_system(int err) {
   for (const int file : {0, ENOENT, ENOTDIR, EACCES, EPERM, EISDIR, ELOOP, ENAMETOOLONG})

@@ -23,12 +23,14 @@ namespace tarvello::platform {
 
 namespace {
 
-/// An errno of the C runtime, for a failure the system did not report, is kept above every system code.
+/// An errno of the C runtime, for a failure the system did not report, is kept above every system
+/// code.
 constexpr int kFromErrno = 1 << 24;
 
 int from_errno(int err) { return kFromErrno + err; }
 
-/// The failure the C runtime just reported: the system's code, as _doserrno holds it, else its errno.
+/// The failure the C runtime just reported: the system's code, as _doserrno holds it, else its
+/// errno.
 int crt_failure() { return _doserrno != 0 ? static_cast<int>(_doserrno) : from_errno(errno); }
 
 /// Calls a C runtime function with _doserrno cleared, for crt_failure().
@@ -71,10 +73,12 @@ BOOL WINAPI stop(DWORD event) {
 bool set_vanishing(HANDLE handle, bool vanishing) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = vanishing ? TRUE : FALSE;
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
 }
 
-/// By the calls that also answer for a handle another system handed down, as wine's standard handles are.
+/// By the calls that also answer for a handle another system handed down, as wine's standard
+/// handles are.
 Look look_of(HANDLE handle) {
   FILE_BASIC_INFO basic{};
   FILE_ID_INFO id{};
@@ -117,7 +121,8 @@ std::string utf8_of(const wchar_t *text, int size) {
   return converted;
 }
 
-/// Standard error in a console window, each flushed line written as wide characters, for any script.
+/// Standard error in a console window, each flushed line written as wide characters, for any
+/// script.
 class ConsoleErrors : public std::streambuf {
 protected:
   int overflow(int c) override {
@@ -127,7 +132,8 @@ protected:
   int sync() override {
     const int size = static_cast<int>(text_.size());
     std::wstring wide(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text_.data(), size, nullptr, 0)), L'\0');
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text_.data(), size, nullptr, 0)),
+        L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text_.data(), size, wide.data(), static_cast<int>(wide.size()));
     DWORD written = 0;
     const bool whole = WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(),
@@ -147,8 +153,8 @@ long read_typed(char *data, std::size_t size) {
   std::wstring wide(size / 3, L'\0'); // three bytes of UTF-8 at most for each
   DWORD got = 0;
   if (ended || wide.empty()) return 0;
-  if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &got,
-                   nullptr) == 0)
+  if (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()),
+                   &got, nullptr) == 0)
     return -static_cast<long>(GetLastError());
   wide.resize(got);
   if (const std::size_t stop = wide.find(L'\x1a'); stop != std::wstring::npos) {
@@ -165,8 +171,8 @@ long read_typed(char *data, std::size_t size) {
 /// The console window's own input, opened once: standard input may be a file or have ended.
 HANDLE console_input() {
   static const HANDLE input =
-      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, 0, nullptr);
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   return input;
 }
 
@@ -174,13 +180,16 @@ HANDLE console_input() {
 int create_named(const char *path, int &fd) {
   if (std::strlen(path) >= sizeof removed_on_stop) return ERROR_FILENAME_EXCED_RANGE;
   AcquireSRWLockExclusive(&naming); // a console event now waits until the handler knows the name
-  const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
-  // Gone when its handle closes, however the process ends; where it cannot, a stop still removes it.
+  // Gone when its handle closes, however the process ends; where it cannot, a stop still removes
+  // it.
   (void)(err == 0 && set_vanishing(handle, true));
   if (err == 0) {
-    fd = fresh([&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
+    fd = fresh(
+        [&] { return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY); });
     err = fd < 0 ? crt_failure() : 0;
   }
   if (err == 0) {
@@ -236,7 +245,8 @@ NameFacts examine_name(const char *path) {
     facts.err = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? from_errno(EISDIR) : 0;
   } else {
     facts.kind = NameFacts::Kind::regular;
-    facts.size = static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+    facts.size =
+        static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
     facts.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   return facts;
@@ -297,11 +307,11 @@ int remove_file(const char *path) {
 
 int sync_working_folder() { return 0; } // every move was written through
 
-/// A named object for the folder, by its volume and index, so that every route to it finds the same one;
-/// the system removes it as the last process that holds it ends.
+/// A named object for the folder, by its volume and index, so that every route to it finds the same
+/// one; the system removes it as the last process that holds it ends.
 int hold_working_folder() {
-  const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(folder, &info) != 0;
@@ -311,7 +321,8 @@ int hold_working_folder() {
   char name[64];
   std::snprintf(name, sizeof name, "Local\\tarvello-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
                 info.nFileIndexHigh, info.nFileIndexLow);
-  // Kept open: it lasts as long as the process. A later run in the same process lets go of the one before.
+  // Kept open: it lasts as long as the process. A later run in the same process lets go of the one
+  // before.
   static HANDLE held = nullptr;
   if (held != nullptr) CloseHandle(std::exchange(held, nullptr));
   held = CreateMutexA(nullptr, FALSE, name);
@@ -322,8 +333,8 @@ int hold_working_folder() {
 Look look(int fd) { return look_of(handle_of(fd)); }
 
 Look look(const char *path) {
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Look failed;
     failed.err = failed_look();
@@ -346,7 +357,8 @@ int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const int put = fresh([&] { return _write(fd, bytes.data(), chunk(bytes.size())); });
     if (put <= 0)
-      return put < 0 ? crt_failure() : ERROR_WRITE_FAULT; // no progress, no reason: a retry could spin
+      return put < 0 ? crt_failure()
+                     : ERROR_WRITE_FAULT; // no progress, no reason: a retry could spin
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
   return 0;
@@ -368,8 +380,8 @@ std::string describe_error(int err) {
   if (err >= kFromErrno) return std::strerror(err - kFromErrno);
   wchar_t *text = nullptr;
   const DWORD size = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
   std::string described = size > 0 ? utf8_of(text, static_cast<int>(size)) : "";
   LocalFree(text);
   described.erase(described.find_last_not_of("\r\n .") +
@@ -393,9 +405,10 @@ bool is_missing(int err) {
 
 bool lies_with_the_system(int err) {
   for (const long file : std::initializer_list<long>{
-           0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-           ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
-           ERROR_CANT_RESOLVE_FILENAME, kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR})
+           0, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+           ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_INVALID_NAME,
+           ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY, ERROR_CANT_RESOLVE_FILENAME,
+           kFromErrno + ENOENT, kFromErrno + EACCES, kFromErrno + EISDIR})
     if (err == file) return false; // a cause that lies with the file
   return true;
 }
@@ -407,9 +420,11 @@ std::string native_path(std::string_view path) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::vector<std::string> arguments(int argc, const char *const *argv) {
@@ -420,8 +435,10 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
     std::string &arg = args.emplace_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
-    // cmd ends a quoted folder with \", which keeps the quote, and leaves blanks where redirections stood.
-    if (const std::size_t end = arg.find_last_not_of(' '); end != std::string::npos && arg[end] == '"')
+    // cmd ends a quoted folder with \", which keeps the quote, and leaves blanks where redirections
+    // stood.
+    if (const std::size_t end = arg.find_last_not_of(' ');
+        end != std::string::npos && arg[end] == '"')
       arg.erase(end);
   }
   LocalFree(wide);
@@ -452,6 +469,8 @@ long read_console_input(char *data, std::size_t size) {
 }
 
 bool is_native_help_switch(std::string_view arg) { return arg == "/?"; }
-bool is_option(std::string_view arg) { return !arg.empty() && (arg.front() == '-' || arg.front() == '/'); }
+bool is_option(std::string_view arg) {
+  return !arg.empty() && (arg.front() == '-' || arg.front() == '/');
+}
 
 } // namespace tarvello::platform

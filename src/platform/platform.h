@@ -2,7 +2,8 @@
 
 // Everything the tool asks of the operating system: platform-posix.cpp and platform-win32.cpp
 // each do each job their own way, and no other file tests the platform. An error code here is
-// the platform's own: errno on POSIX; on Windows the system's code, or, kept apart, the C runtime's errno.
+// the platform's own: errno on POSIX; on Windows the system's code, or, kept apart, the C runtime's
+// errno.
 
 #include <chrono>
 #include <cstddef>
@@ -30,8 +31,9 @@ int open_for_reading(const char *path, bool no_wait, int &fd);
 struct NameFacts {
   enum class Kind { missing, regular, link, other };
   Kind kind = Kind::missing;
-  int err = 0;              ///< why it may not be replaced, where the system says why
-  bool read_only = false;   ///< a regular file with no write permission for its owner: refused for every user
+  int err = 0; ///< why it may not be replaced, where the system says why
+  bool read_only =
+      false; ///< a regular file with no write permission for its owner: refused for every user
   bool others = false;      ///< a regular file of another user, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
   std::int64_t size = 0;    ///< a regular file's size in bytes
@@ -57,7 +59,8 @@ inline std::string new_file_name(const char *target) {
     std::random_device device;
     random = (std::uint64_t{device()} << 32) ^ device();
   } catch (const std::exception &) { // no source of randomness: the clock, as the names are retried
-    random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    random =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = std::string(target) + ".";
@@ -128,12 +131,14 @@ inline int move_in(const char *from, const char *target, std::string &displaced)
   if (err != 0) displaced.clear();
   if (is_missing(err)) err = 0; // nothing stood there
   if (err == 0) err = move_file(from, target, false);
-  if (err != 0 && !displaced.empty()) (void)move_file(std::exchange(displaced, "").c_str(), target, false);
+  if (err != 0 && !displaced.empty())
+    (void)move_file(std::exchange(displaced, "").c_str(), target, false);
   return err;
 }
 /// Removes the file at `path`. Returns 0 or the error code; a missing file is 0.
 int remove_file(const char *path);
-/// Makes the renames in the working folder last through a loss of power. Returns 0 or the error code.
+/// Makes the renames in the working folder last through a loss of power. Returns 0 or the error
+/// code.
 int sync_working_folder();
 
 /// What hold_working_folder() returns when another process holds the folder,
@@ -146,9 +151,12 @@ int hold_working_folder();
 
 /// Whether a Windows console event ends the run: Ctrl-C (0), Ctrl-Break (1), a
 /// closed window (2), a logoff (5) or a shutdown (6). Here, so that every build tests it.
-constexpr bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
+constexpr bool console_event_ends_run(unsigned long code) {
+  return code <= 2 || code == 5 || code == 6;
+}
 
-/// A file as the file system holds it now, past any cache: device, index, and a regular file's size and time.
+/// A file as the file system holds it now, past any cache: device, index, and a regular file's size
+/// and time.
 struct Look {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
@@ -163,8 +171,8 @@ struct Look {
   }
   /// Whether both found the same: one file of one size and time, or nothing.
   bool operator==(const Look &other) const {
-    return file == other.file && device == other.device && index == other.index && size == other.size &&
-           seconds == other.seconds && nanoseconds == other.nanoseconds;
+    return file == other.file && device == other.device && index == other.index &&
+           size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
   }
   bool operator!=(const Look &other) const { return !(*this == other); }
 };
@@ -196,9 +204,10 @@ std::vector<std::string> arguments(int argc, const char *const *argv);
 
 /// The words that differ here: the help's switches and manual, the end of the answers.
 struct HelpWords {
-  std::string_view usage;         ///< such as "Usage: tarvello [--help | -h | --version]"
-  std::string_view documentation; ///< where the installed manual is, such as "the man page, man tarvello"
-  std::string_view input_ended;   ///< such as "standard input ended before a number was given"
+  std::string_view usage; ///< such as "Usage: tarvello [--help | -h | --version]"
+  std::string_view
+      documentation; ///< where the installed manual is, such as "the man page, man tarvello"
+  std::string_view input_ended; ///< such as "standard input ended before a number was given"
 };
 HelpWords help_words();
 

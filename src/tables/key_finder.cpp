@@ -45,10 +45,11 @@ std::size_t KeyFinder::find(byte_scan::Padded text, std::size_t from) const {
     });
   };
   std::size_t at = from;
-  constexpr std::size_t kStep = 4 * kWidth; // four vectors, and one test that none holds a candidate
+  constexpr std::size_t kStep =
+      4 * kWidth; // four vectors, and one test that none holds a candidate
   for (; at + kStep <= last_start + 1; at += kStep) {
-    const std::array<Bytes, 4> found = {candidates(at), candidates(at + kWidth), candidates(at + 2 * kWidth),
-                                        candidates(at + 3 * kWidth)};
+    const std::array<Bytes, 4> found = {candidates(at), candidates(at + kWidth),
+                                        candidates(at + 2 * kWidth), candidates(at + 3 * kWidth)};
     if (byte_scan::mask(found[0] | found[1] | found[2] | found[3]) != 0) {
       for (std::size_t k = 0; k < found.size(); ++k)
         if (matches(at + k * kWidth, found[k])) return hit;

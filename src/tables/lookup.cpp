@@ -18,7 +18,8 @@ static void check_lines(std::string_view text, std::size_t to, const LineReader 
       from += last + 1;
       continue;
     }
-    const std::size_t end = text.find('\n', from); // a long line: only a CR before its break may pass
+    const std::size_t end =
+        text.find('\n', from); // a long line: only a CR before its break may pass
     if (line_size(text.data() + from, end - from) > kMaxLine) {
       const std::int64_t before = breaks_in(text.substr(0, from));
       throw Fatal(message::line_too_long(file.path(), file.line_number() + before + 1));
@@ -54,14 +55,16 @@ static Hit find_line(byte_scan::Padded lines, const KeyFinder &finder, std::size
   }
 }
 
-static bool is_name_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+static bool is_name_byte(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 /// Finds the first line of `file`, ended by a line break, that holds `key` at
 /// `search_start` or later, and puts it (with `next_line`, the line after it)
 /// in `result`. Whole blocks are searched, yet every line passed over is held
 /// to kMaxLine characters in file order, so errors name the right line.
-static Match scan_table(LineReader &file, std::string_view key, std::size_t search_start, bool next_line,
-                        std::string &result) {
+static Match scan_table(LineReader &file, std::string_view key, std::size_t search_start,
+                        bool next_line, std::string &result) {
   const KeyFinder finder(key);
   for (;;) {
     const byte_scan::Padded pending = file.pending();
@@ -105,7 +108,8 @@ static std::string_view key_of(const ReferenceTable &table, std::string_view lin
 }
 
 /// Whether a missed line's key stands on the table's unended last line, which no lookup tries.
-static bool on_unended_line(const TableStatus &status, const ReferenceTable &table, std::string_view line) {
+static bool on_unended_line(const TableStatus &status, const ReferenceTable &table,
+                            std::string_view line) {
   const std::string_view key = key_of(table, line);
   return !key.empty() && status.unended_text.find(key, table.search_start) != std::string::npos;
 }
@@ -113,8 +117,8 @@ static bool on_unended_line(const TableStatus &status, const ReferenceTable &tab
 /// Counts a miss, or a match that continues into a longer name, for the listing line
 /// `number`. Apart, so that a hit saves no registers for it.
 [[gnu::noinline, gnu::cold]] static void note_doubt(Match match, TableStatus &status,
-                                                    const ReferenceTable &table, std::string_view line,
-                                                    std::int64_t number) {
+                                                    const ReferenceTable &table,
+                                                    std::string_view line, std::int64_t number) {
   if (match == Match::name_start) {
     status.partial_names.add(number);
   } else if (on_unended_line(status, table, line)) {

@@ -7,7 +7,8 @@
 
 namespace tarvello {
 
-/// Reads `file` through, keeping in `status` its last line, when no line break ends it, and its number.
+/// Reads `file` through, keeping in `status` its last line, when no line break ends it, and its
+/// number.
 static void find_unended_line(LineReader &file, TableStatus &status) {
   std::int64_t breaks = 0;
   std::string tail; // what follows the last line break so far
@@ -17,7 +18,8 @@ static void find_unended_line(LineReader &file, TableStatus &status) {
     const std::size_t last = block.rfind('\n');
     if (last != std::string_view::npos)
       tail.assign(block.substr(last + 1));
-    else if (tail.size() <= kMaxLine) // a longer line is refused by the first lookup that reaches it
+    else if (tail.size() <=
+             kMaxLine) // a longer line is refused by the first lookup that reaches it
       tail.append(block.substr(0, kMaxLine + 1 - tail.size()));
     file.skip_bytes(block.size());
   } while (file.read_more());
@@ -25,8 +27,8 @@ static void find_unended_line(LineReader &file, TableStatus &status) {
   status.unended_text = std::move(tail);
 }
 
-/// What stands at `path`, or not_found; a look that fails for another cause is an error, never "nothing
-/// there".
+/// What stands at `path`, or not_found; a look that fails for another cause is an error, never
+/// "nothing there".
 static std::filesystem::file_type type_at(const std::string &path) {
   std::error_code failed;
   std::filesystem::file_type type = std::filesystem::status(path, failed).type();
@@ -36,22 +38,26 @@ static std::filesystem::file_type type_at(const std::string &path) {
   return type;
 }
 
-/// Reads the table at `path` through. A FIFO, a device or a socket, which could block, is never opened.
+/// Reads the table at `path` through. A FIFO, a device or a socket, which could block, is never
+/// opened.
 static void check_table(const char *path, TableStatus &status) {
   LineReader file;
   const std::filesystem::file_type type = type_at(path);
   const bool other = type != std::filesystem::file_type::regular &&
                      type != std::filesystem::file_type::not_found &&
                      type != std::filesystem::file_type::directory;
-  status.unreadable = other ? Cause::own(Cause::Own::not_regular) : file.open(path, FileKind::table);
+  status.unreadable =
+      other ? Cause::own(Cause::Own::not_regular) : file.open(path, FileKind::table);
   if (status.unreadable.failed()) return;
   find_unended_line(file, status); // a table of only the mark is empty, with no last line
   status.unreadable = file.failure();
 }
 
 void check_tables(TableStatuses &statuses, std::ostream &err) {
-  const std::string folder = std::filesystem::path(function_table.path).parent_path().generic_string();
-  const bool no_folder = type_at(folder) == std::filesystem::file_type::not_found; // one warning, not four
+  const std::string folder =
+      std::filesystem::path(function_table.path).parent_path().generic_string();
+  const bool no_folder =
+      type_at(folder) == std::filesystem::file_type::not_found; // one warning, not four
   if (no_folder) {
     message::print_warning(err, "no folder " + message::shown(folder) + message::in_folder() +
                                     ", so every reference line is kept");
@@ -63,13 +69,16 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
       throw Fatal(message::cannot("read", table.path, status.unreadable));
     if (status.unreadable.failed() && !no_folder) {
       message::print_warning(
-          err, message::shown(table.path) + ": " + status.unreadable.text() +
-                   (status.unreadable.missing() ? message::extension_hint(table.path, " (", ")") : ""));
+          err,
+          message::shown(table.path) + ": " + status.unreadable.text() +
+              (status.unreadable.missing() ? message::extension_hint(table.path, " (", ")") : ""));
     } else if (status.unended_line > 0 &&
                (table.shape == TableShape::same_line || status.unended_line % 2 == 1)) {
-      // A pair table's even line is a replacement, which is read whole at the end: only a match line is lost.
-      message::print_warning(err, message::at_line(table.path, status.unended_line,
-                                                   "the last line has no line break and is never tried"));
+      // A pair table's even line is a replacement, which is read whole at the end: only a match
+      // line is lost.
+      message::print_warning(
+          err, message::at_line(table.path, status.unended_line,
+                                "the last line has no line break and is never tried"));
     } else {
       status.unended_text.clear();
     }

@@ -45,7 +45,8 @@ struct TableStatus {
   LineTally misses;              ///< the listing lines it could not fix
   KeyTally missed_keys;          ///< the same, by the key each looked for
   LineTally unended_misses;      ///< those of them whose key stands on the unended last line
-  LineTally partial_names;       ///< the listing lines fixed from a match that continues into a longer name
+  LineTally
+      partial_names; ///< the listing lines fixed from a match that continues into a longer name
 };
 
 class TableStatuses {
