@@ -69,19 +69,23 @@ static void refuse_shared_target(const char *target, const Look &output, const R
     throw Fatal(message::same_file(routes[kStdin].name, target));
 }
 
-/// Only a regular file of this user's to write is replaced: a link would not take the result where
-/// it leads.
+/// Why the file found as `at` may not be replaced, if it may not: only a regular file of this
+/// user's to write is.
+static Cause unreplaceable(const NameFacts &at) {
+  using Own = Cause::Own;
+  // A rename would put the result in the link's place, not where it leads.
+  if (at.kind == NameFacts::Kind::link) return Cause::own(Own::symbolic_link);
+  // For the superuser too: a user who made it read-only means it.
+  if (at.read_only) return Cause::own(Own::read_only);
+  if (at.err != 0) return Cause::system(at.err);
+  if (at.kind == NameFacts::Kind::other) return Cause::own(Own::not_regular);
+  if (at.others) return Cause::own(Own::others_file);
+  if (at.mount_point) return Cause::own(Own::mount_point); // no rename can replace it
+  return {};
+}
+
 static void refuse_unreplaceable(const char *path, const NameFacts &at) {
-  using Own = Cause::Own; // read-only for the superuser too, as a user who made it so means it
-  const Own own = at.kind == NameFacts::Kind::link    ? Own::symbolic_link
-                  : at.read_only                      ? Own::read_only
-                  : at.err != 0                       ? Own::none
-                  : at.kind == NameFacts::Kind::other ? Own::not_regular
-                  : at.others                         ? Own::others_file
-                  : at.mount_point                    ? Own::mount_point
-                                                      : Own::none;
-  if (const Cause cause = own != Own::none ? Cause::own(own) : Cause::system(at.err);
-      cause.failed())
+  if (const Cause cause = unreplaceable(at); cause.failed())
     throw Fatal(message::cannot("replace", path, cause));
 }
 

@@ -105,11 +105,9 @@ Choice choose_rule(byte_scan::Padded line) {
   }
   if (best < kTexts) return {rule_texts[best].rule, best};
   const char first = line.empty() ? '\0' : line.front();
-  return {first == 'L'    ? Rule::label_entry
-          : first == 'S'  ? Rule::string_entry
-          : best == kNear ? Rule::near_miss
-                          : Rule::copy,
-          kTexts};
+  if (first == 'L') return {Rule::label_entry, kTexts};
+  if (first == 'S') return {Rule::string_entry, kTexts};
+  return {best == kNear ? Rule::near_miss : Rule::copy, kTexts};
 }
 
 Rule rule_of(std::string_view line) {

@@ -42,12 +42,12 @@ struct CodePoint {
 static CodePoint decode(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned lead = byte(0);
-  const std::size_t length = lead < 0x80   ? 1
-                             : lead < 0xC2 ? 0
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF5 ? 4
-                                           : 0;
+  // The lead byte tells the length; 0x80 to 0xC1 and past 0xF4 begin no valid character.
+  std::size_t length = 0;
+  if (lead < 0x80)
+    length = 1;
+  else if (lead >= 0xC2 && lead < 0xF5)
+    length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (length == 0 || at + length > text.size()) return {};
   char32_t value = length == 1 ? lead : lead & (0x7FU >> length);
   for (std::size_t i = 1; i < length; ++i) {

@@ -392,11 +392,12 @@ std::string describe_error(int err) {
 /// The C runtime's words where the system has its own: the system's.
 int error_code_of(const std::error_code &failed) {
   if (failed.category() != std::generic_category()) return failed.value();
-  const int err = failed.value();
-  return err == ENOENT    ? ERROR_FILE_NOT_FOUND
-         : err == EACCES  ? ERROR_ACCESS_DENIED
-         : err == ENOTDIR ? ERROR_DIRECTORY
-                          : from_errno(err);
+  switch (const int err = failed.value()) {
+  case ENOENT: return ERROR_FILE_NOT_FOUND;
+  case EACCES: return ERROR_ACCESS_DENIED;
+  case ENOTDIR: return ERROR_DIRECTORY;
+  default: return from_errno(err);
+  }
 }
 
 bool is_missing(int err) {
