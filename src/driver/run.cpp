@@ -6,7 +6,6 @@
 #include "driver/rules.h"
 #include "io/error.h"
 
-#include <memory>
 #include <new>
 
 namespace tarvello {
@@ -25,21 +24,21 @@ static void convert(RunState &st, OutBuffer &screen) {
 }
 
 static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
-  auto st = std::make_unique<RunState>(fixed);
-  const platform::Look listing = open_run_files(*st, fixed);
+  RunState st(fixed); // on the stack: about 2 KiB, as its blocks are on the heap
+  const platform::Look listing = open_run_files(st, fixed);
   print_banner(screen);
   screen.flush(); // every table warning stands between the banner and the first question
-  check_tables(st->tables, console.err);
-  st->Lx = ask_offset("Start writing from entry (Lxx): ", console, screen);
-  st->Sx = ask_offset("Start writing from entry (Sxx): ", console, screen);
-  st->doubts.left_over = warn_of_left_over(console);
+  check_tables(st.tables, console.err);
+  st.Lx = ask_offset("Start writing from entry (Lxx): ", console, screen);
+  st.Sx = ask_offset("Start writing from entry (Sxx): ", console, screen);
+  st.doubts.left_over = warn_of_left_over(console);
   fixed.start();
-  convert(*st, screen);
-  refuse_changed_listing(st->in, listing);
-  st->out.flush();
+  convert(st, screen);
+  refuse_changed_listing(st.in, listing);
+  st.out.flush();
   screen.flush(); // before the result is in place, so that a failed write leaves ai_fixed.obj empty
   fixed.commit(examine_target());
-  report_end(st->tables, st->doubts, kListing, console.err);
+  report_end(st.tables, st.doubts, kListing, console.err);
 }
 
 /// Shows an error where it harms nothing, after the progress already made.

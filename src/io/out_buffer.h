@@ -42,6 +42,7 @@ public:
 };
 
 /// Collects output in one large block for its sink, so a line costs a memcpy, not a system call.
+/// Its puts are inline: every line makes several, and each must cost a copy and no call.
 class OutBuffer {
 public:
   explicit OutBuffer(Sink &sink) : sink_(sink), buffer_(new char[byte_scan::kBlockRoom]) {}

@@ -63,7 +63,8 @@ sigset_t stops() {
   return set;
 }
 
-/// The run's new file, which a stop removes while `armed`.
+/// The run's new file, which a stop removes while `armed`. A fixed buffer, as a signal handler may
+/// not allocate; 64 bytes hold every name the run makes, "ai_fixed.obj." and 16 digits and ".part".
 char removed_on_stop[64];
 volatile std::sig_atomic_t armed = 0;
 
@@ -168,6 +169,8 @@ int read_attributes(const char *path,
   for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char *name = &names[at];
     std::string value;
+    // Never the security ones: the system sets them, and security.capability would give the new
+    // file a program's powers, which no copy of a listing may pass on.
     const int err =
         std::strncmp(name, "security.", 9) == 0
             ? ENODATA

@@ -54,7 +54,7 @@ int hold_if_closed(int fd) {
 
 /// The run's new file, which a stop, on a thread of its own, removes while `armed`
 /// (waiting while the run names it): it is open with delete sharing.
-char removed_on_stop[64];
+char removed_on_stop[64]; // a handler may not allocate; every name the run makes fits
 volatile LONG armed = 0;
 SRWLOCK naming = SRWLOCK_INIT;
 

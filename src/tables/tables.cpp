@@ -65,6 +65,8 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
   for (const ReferenceTable &table : reference_tables) {
     TableStatus &status = statuses.of(table);
     check_table(table.path, status);
+    // A table that a failing disk or a full process cannot read would let every reference line
+    // pass unchanged, with warnings that blame the table: the run ends instead.
     if (status.unreadable.lies_with_the_system())
       throw Fatal(message::cannot("read", table.path, status.unreadable));
     if (status.unreadable.failed() && !no_folder) {
