@@ -161,13 +161,13 @@ static void hold_folder() {
   if (err != 0) throw Fatal(message::cannot("hold", "the working folder", Cause::system(err)));
 }
 
-platform::Look open_run_files(RunState &st, OutputFile &fixed) {
+platform::Look open_run_files(LineReader &in, OutputFile &fixed) {
   hold_folder();
   const Look output = looked(platform::look(kFixed), kFixed);
-  open_listing(st.in, output);
+  open_listing(in, output);
   // A change after this shows at the end; one before it is read whole, as the listing is read to
   // its end.
-  const Look opened = looked(st.in.look(), kListing);
+  const Look opened = looked(in.look(), kListing);
   const Routes routes = look_at_routes();
   refuse_shared_target(kFixed, output, routes);
   const NameFacts at = examine_target();
@@ -176,7 +176,7 @@ platform::Look open_run_files(RunState &st, OutputFile &fixed) {
     refuse_shared_target(kBackup, backup, routes);
     refuse_unreplaceable(kBackup, platform::examine_name(kBackup));
   }
-  refuse_shared_streams(routes, output, backup, st.in.pending().empty());
+  refuse_shared_streams(routes, output, backup, in.pending().empty());
   fixed.empty_target(at);
   refuse_hidden_routes(routes, fixed);
   return opened;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/rules.h"
+#include "io/line_reader.h"
 #include "io/output_file.h"
 
 namespace tarvello {
@@ -15,7 +15,7 @@ inline constexpr const char *kBackup =
 /// user's regular file to write, a console stream that is one of the run's files, and
 /// every failed look; after it, an input that changed with the emptying, the old file
 /// put back. Returns the listing as it was opened.
-platform::Look open_run_files(RunState &st, OutputFile &fixed);
+platform::Look open_run_files(LineReader &in, OutputFile &fixed);
 
 /// What stands at ai_fixed.obj now, refused with Fatal where it may not be replaced.
 platform::NameFacts examine_target();

@@ -38,7 +38,7 @@ static void renumber_operand(RunState &st, byte_scan::Padded line, char letter,
                              std::int32_t offset) {
   const std::size_t p = byte_scan::find(line, letter, 1);
   if (p == std::string_view::npos) {
-    write_line(st, line);
+    st.out.put_line(line);
     return;
   }
   const std::int32_t number = shifted(st, line.substr(p + 1), offset);

@@ -134,7 +134,7 @@ void rewrite_line(RunState &st, byte_scan::Padded line) {
   case Rule::near_miss: st.doubts.near_misses.add(st.in.line_number()); break;
   case Rule::copy: break;
   }
-  write_line(st, line);
+  st.out.put_line(line);
 }
 
 } // namespace tarvello

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "driver/progress.h"
-#include "driver/report.h"
+#include "driver/run_state.h"
 #include "io/byte_scan.h"
-#include "io/line_reader.h"
-#include "io/out_buffer.h"
-#include "tables/tables.h"
 
 #include <cstdint>
 #include <string>
@@ -56,25 +52,6 @@ Choice choose_rule(byte_scan::Padded line);
 /// The same, found plainly, for the first line: a second caller would keep choose_rule out of the
 /// main loop.
 Rule rule_of(std::string_view line);
-
-/// Everything one run works on, handed to every rule.
-struct RunState {
-  explicit RunState(Sink &fixed) : out(fixed) {}
-
-  LineReader in; ///< the listing, ai.obj
-  OutBuffer out; ///< the rewritten listing, ai_fixed.obj
-  std::int32_t Lx = 0, Sx = 0;
-  std::string aux;         ///< scratch for a looked-up replacement line
-  ProgressLine line_count; ///< the passes of the main loop
-  TableStatuses tables;    ///< what the run learns of each reference table
-  RuleDoubts doubts;       ///< lines the rules may not have handled as meant
-};
-
-/// Writes `line`, a LineReader's, ended by CR LF.
-inline void write_line(RunState &st, byte_scan::Padded line) {
-  st.out.put_padded(line);
-  st.out.end_line();
-}
 
 /// Applies the first rule that takes `line`, the listing's current line.
 void rewrite_line(RunState &st, byte_scan::Padded line);

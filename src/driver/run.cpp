@@ -15,7 +15,7 @@ namespace tarvello {
 static void convert(RunState &st, OutBuffer &screen) {
   const byte_scan::Padded first = st.in.read_line();
   if (const Rule rule = rule_of(first); rule_changes(rule, first)) st.doubts.first_line = rule;
-  write_line(st, first);
+  st.out.put_line(first);
   while (!st.in.at_end()) {
     rewrite_line(st, st.in.read_line());
     st.line_count.next();
@@ -25,7 +25,7 @@ static void convert(RunState &st, OutBuffer &screen) {
 
 static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
   RunState st(fixed); // on the stack: about 2 KiB, as its blocks are on the heap
-  const platform::Look listing = open_run_files(st, fixed);
+  const platform::Look listing = open_run_files(st.in, fixed);
   print_banner(screen);
   screen.flush(); // every table warning stands between the banner and the first question
   check_tables(st.tables, console.err);

@@ -78,6 +78,11 @@ public:
     used_ = static_cast<std::size_t>(std::to_chars(at, at + kLongest, number).ptr - buffer_.get());
   }
   void end_line() { put("\r\n"); } ///< a listing line ends in CR LF
+  /// `line`, a LineReader's, ended by CR LF.
+  void put_line(byte_scan::Padded line) {
+    put_padded(line);
+    end_line();
+  }
   void flush();
 
 private:

@@ -172,7 +172,7 @@ void replace_reference_line(RunState &st, byte_scan::Padded line, const Referenc
 }
 
 void replace_following_line(RunState &st, byte_scan::Padded line, const ReferenceTable &table) {
-  write_line(st, line);
+  st.out.put_line(line);
   const bool found = find_replacement(st, line, table);
   write_found(st, found, st.in.read_line());
 }

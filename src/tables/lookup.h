@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/rules.h"
+#include "driver/run_state.h"
 #include "tables/tables.h"
 
 #include <string>
