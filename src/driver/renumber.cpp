@@ -19,16 +19,23 @@ out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_
                                    : "number outside the range " + message::range()));
 }
 
-/// Apart, as the usual line has a number.
-[[gnu::noinline, gnu::cold]] static void note_no_number(RunState &st) {
-  st.doubts.no_numbers.add(st.in.line_number());
-}
-
-static std::int32_t shifted(RunState &st, byte_scan::Padded entry, std::int32_t offset) {
-  const NumberRead read = read_number(entry);
+/// Apart, so that the usual line saves no registers for it: a number out of range, or a letter
+/// with no number after it (a word, as in "Loop start"), which is shifted from 0 and noted.
+[[gnu::noinline, gnu::cold]] static std::int32_t shifted_unusually(RunState &st, NumberRead read,
+                                                                   std::int32_t offset) {
   const auto sum = read.value ? add_offset(*read.value, offset) : std::nullopt;
   if (!sum) out_of_range(st, read.value, offset);
-  if (read.end == 0) note_no_number(st); // a word, as in "Loop start": 0 is shifted
+  st.doubts.no_numbers.add(st.in.line_number());
+  return *sum;
+}
+
+/// Always inlined, and the number reader in it: left to the compiler, one or the other was called
+/// on every renumbered line, which cost W2 2 to 4% of its instructions.
+[[gnu::always_inline]] inline static std::int32_t shifted(RunState &st, byte_scan::Padded entry,
+                                                          std::int32_t offset) {
+  const NumberRead read = read_number(entry);
+  const auto sum = read.value ? add_offset(*read.value, offset) : std::nullopt;
+  if (!sum || read.end == 0) return shifted_unusually(st, read, offset);
   return *sum;
 }
 

@@ -27,9 +27,9 @@ constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 /// Reads a number as atoi does: white space, one optional sign, then decimal digits
 /// up to the first other character; no digits read as 0. Eight bytes are read at `text`.
-/// Inline, in its header: every renumbered line reads one, and the compiler can then fold the
-/// usual short number into the rule that reads it.
-inline NumberRead read_number(byte_scan::Padded text) {
+/// Always inline, in its header: every renumbered line reads one, and the usual short number then
+/// costs a few instructions in the rule that reads it, not a call.
+[[gnu::always_inline]] inline NumberRead read_number(byte_scan::Padded text) {
   // The usual number, one to seven digits and nothing before, by one word: a byte's
   // top bit is set where it is no digit (a borrow or a carry moves only past such a byte).
   std::uint64_t word = 0;
