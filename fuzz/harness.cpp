@@ -203,8 +203,15 @@ Reported reported(const std::string &err, const std::string &start,
       continue;
     }
     seen.count += std::strtoll(line.c_str() + start.size(), nullptr, 10);
-    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos;
-         at = line.find("ai.obj:", at + 1)) {
+    // Past a quoted key, which may hold any text: it ends at the first quote not after a backslash.
+    std::size_t from = line.find(": \"");
+    if (from != std::string::npos) {
+      for (from += 3; from < line.size() && line[from] != '"'; ++from) {
+        if (line[from] == '\\') ++from; // an escape: the next character is the key's
+      }
+    }
+    for (std::size_t at = line.find("ai.obj:", from == std::string::npos ? 0 : from);
+         at != std::string::npos; at = line.find("ai.obj:", at + 1)) {
       seen.lines.push_back(std::strtoll(line.c_str() + at + 7, nullptr, 10));
     }
   }

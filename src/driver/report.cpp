@@ -13,13 +13,15 @@
 
 namespace tarvello {
 
-/// A key or a rule text as quoted text shows it: a tab as \t, so a backslash as \\.
+/// A key or a rule text as quoted text shows it: a tab as \t, so a backslash as \\, and a quote as
+/// \", so that the quote that ends it is the first one bare.
 static std::string quoted_key(std::string_view key) {
   std::string text = "\"";
   for (std::size_t at = 0, next = 0; at <= key.size(); at = next + 1) {
-    next = std::min(key.find_first_of("\t\\", at), key.size());
+    next = std::min(key.find_first_of("\t\\\"", at), key.size());
     text += message::printable(key.substr(at, next - at));
-    if (next < key.size()) text += key[next] == '\t' ? "\\t" : "\\\\";
+    if (next < key.size())
+      text += key[next] == '\t' ? std::string("\\t") : "\\" + std::string(1, key[next]);
   }
   return text + "\"";
 }
