@@ -191,10 +191,27 @@ struct Reported {
 };
 
 /// The warning that begins with `start` and a count, and holds one of `marks`.
+/// `line` without its quoted key, which may hold any text: the key ends at the first quote not
+/// after a backslash.
+std::string without_key(const std::string &line) {
+  const std::size_t open = line.find(": \"");
+  if (open == std::string::npos) {
+    return line;
+  }
+  std::size_t close = open + 3;
+  for (; close < line.size() && line[close] != '"'; ++close) {
+    if (line[close] == '\\') {
+      ++close; // an escape: the next character is the key's
+    }
+  }
+  return line.substr(0, open) + (close < line.size() ? line.substr(close + 1) : "");
+}
+
 Reported reported(const std::string &err, const std::string &start,
                   std::vector<const char *> marks) {
   Reported seen;
-  for (const std::string &line : lines_of(err)) {
+  for (const std::string &whole : lines_of(err)) {
+    const std::string line = without_key(whole);
     const bool marked = std::any_of(marks.begin(), marks.end(), [&](const char *mark) {
       return line.find(mark) != std::string::npos;
     });
@@ -203,15 +220,8 @@ Reported reported(const std::string &err, const std::string &start,
       continue;
     }
     seen.count += std::strtoll(line.c_str() + start.size(), nullptr, 10);
-    // Past a quoted key, which may hold any text: it ends at the first quote not after a backslash.
-    std::size_t from = line.find(": \"");
-    if (from != std::string::npos) {
-      for (from += 3; from < line.size() && line[from] != '"'; ++from) {
-        if (line[from] == '\\') ++from; // an escape: the next character is the key's
-      }
-    }
-    for (std::size_t at = line.find("ai.obj:", from == std::string::npos ? 0 : from);
-         at != std::string::npos; at = line.find("ai.obj:", at + 1)) {
+    for (std::size_t at = line.find("ai.obj:"); at != std::string::npos;
+         at = line.find("ai.obj:", at + 1)) {
       seen.lines.push_back(std::strtoll(line.c_str() + at + 7, nullptr, 10));
     }
   }
