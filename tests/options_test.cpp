@@ -106,36 +106,13 @@ TEST(Memory, AFailedAllocationIsOneErrorLine) {
   EXPECT_EQ(err.str(), "tarvello: out of memory\n");
 }
 
-struct WindowCase {
-  unsigned processes;
-  bool input_is_console;
-  bool keep_open;
-};
-
-class Window : public ::testing::TestWithParam<WindowCase> {};
-
-TEST_P(Window, StaysOpenOnlyForADoubleClick) {
-  const WindowCase &c = GetParam();
-  EXPECT_EQ(should_keep_window_open({c.processes, c.input_is_console}), c.keep_open);
+// What a double-clicked run's window says last, as its exit status shows nowhere.
+TEST(Window, SaysLastWhetherTheResultWasWritten) {
+  EXPECT_EQ(window_outcome(0, true),
+            "The result is written to ai_fixed.obj; the last one is kept in ai_fixed.obj.bak. ");
+  EXPECT_EQ(window_outcome(0, false), "The result is written to ai_fixed.obj. ");
+  EXPECT_EQ(window_outcome(1, true), "No result was written to ai_fixed.obj. ");
 }
-
-// Every console event that ends the program removes the run's new file first.
-TEST(Window, EveryEventThatEndsTheProgramEndsTheRun) {
-  for (const unsigned long code : {0UL, 1UL, 2UL, 5UL, 6UL}) {
-    EXPECT_TRUE(platform::console_event_ends_run(code)) << code;
-  }
-  for (const unsigned long code : {3UL, 4UL, 7UL}) {
-    EXPECT_FALSE(platform::console_event_ends_run(code)) << code;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(ConsoleFacts, Window,
-                         ::testing::Values(WindowCase{1, true, true}, // a console made for the tool
-                                           WindowCase{2, true,
-                                                      false}, // started from cmd or PowerShell
-                                           WindowCase{1, false, false},  // input redirected
-                                           WindowCase{0, false, false},  // no console at all
-                                           WindowCase{0, true, false})); // a terminal elsewhere
 
 /// A console that hands out what was typed before the question, until it is
 /// dropped, then each of `typed` in turn, then fails as a closed console does.

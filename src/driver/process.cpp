@@ -49,12 +49,8 @@ static bool hold_reserve() {
   return reserve != nullptr;
 }
 
-/// What a run leaves, said last in a window that a double-click opened: its exit status shows
-/// nowhere.
-static std::string outcome(int status) {
+std::string window_outcome(int status, bool kept) {
   if (status != 0) return "No result was written to " + message::shown(kFixed) + ". ";
-  std::error_code unknown;
-  const bool kept = std::filesystem::exists(kBackup, unknown);
   return "The result is written to " + message::shown(kFixed) +
          (kept ? "; the last one is kept in " + message::shown(kBackup) : "") + ". ";
 }
@@ -72,7 +68,8 @@ static int run_process(int argc, const char *const *argv) {
   if (should_keep_window_open(platform::console_facts())) {
     ConsoleKeys keys;
     OutBuffer screen(out);
-    wait_for_enter(keys, screen, outcome(status));
+    std::error_code unknown;
+    wait_for_enter(keys, screen, window_outcome(status, std::filesystem::exists(kBackup, unknown)));
   }
   return status;
 }

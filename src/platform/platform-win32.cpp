@@ -52,6 +52,10 @@ int hold_if_closed(int fd) {
   return err;
 }
 
+/// Whether a console event ends the process: Ctrl-C (0), Ctrl-Break (1), a closed window (2), a
+/// logoff (5) or a shutdown (6).
+bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 || code == 6; }
+
 /// The run's new file, which a stop, on a thread of its own, removes while `armed`
 /// (waiting while the run names it): it is open with delete sharing.
 char removed_on_stop[64]; // a handler may not allocate; every name the run makes fits

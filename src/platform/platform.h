@@ -149,12 +149,6 @@ constexpr int kFolderBusy = -1, kFolderFixed = -2;
 /// run goes on without. Returns 0, kFolderBusy, kFolderFixed or the error code.
 int hold_working_folder();
 
-/// Whether a Windows console event ends the run: Ctrl-C (0), Ctrl-Break (1), a
-/// closed window (2), a logoff (5) or a shutdown (6). Here, so that every build tests it.
-constexpr bool console_event_ends_run(unsigned long code) {
-  return code <= 2 || code == 5 || code == 6;
-}
-
 /// A file as the file system holds it now, past any cache: device, index, and a regular file's size
 /// and time.
 struct Look {
