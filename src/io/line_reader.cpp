@@ -71,9 +71,11 @@ void LineReader::fill() {
   std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
-  const long got = exhausted_ || (fd_ < 0 && !in_memory_) ? 0
-                   : in_memory_ ? static_cast<long>(take(text_, buffer_ + end_, kBlock - end_))
-                                : platform::read_some(fd_, buffer_ + end_, kBlock - end_);
+  long got = 0; // nothing more past the end, nor for a reader of no file
+  if (!exhausted_ && in_memory_)
+    got = static_cast<long>(take(text_, buffer_ + end_, kBlock - end_));
+  else if (!exhausted_ && fd_ >= 0)
+    got = platform::read_some(fd_, buffer_ + end_, kBlock - end_);
   if (got < 0) error_ = Cause::system(static_cast<int>(-got));
   end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
   exhausted_ = got <= 0;
