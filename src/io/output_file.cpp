@@ -39,9 +39,9 @@ static std::string cannot_create(int err) {
 /// file, or none), bytes to keep, or a file that cannot be looked at.
 enum class Displaced { nothing, bytes, unknown };
 static Displaced judged(const std::string &name) {
+  if (name.empty()) return Displaced::nothing;
   const NameFacts facts = platform::examine_name(name.c_str());
-  if (name.empty() || (facts.kind == NameFacts::Kind::regular && facts.size == 0))
-    return Displaced::nothing;
+  if (facts.kind == NameFacts::Kind::regular && facts.size == 0) return Displaced::nothing;
   if (facts.kind != NameFacts::Kind::missing) return Displaced::bytes;
   return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
 }
