@@ -62,10 +62,39 @@ static std::string listed(const LineTally &lines, std::string_view listing,
   return more > 0 ? text + ", and " + std::to_string(more) + " more" : text;
 }
 
-/// One warning, `text` and the positions of `lines`, when there are any.
-static void warn_of(std::ostream &err, const LineTally &lines, const std::string &text,
-                    const char *listing) {
-  if (lines.count > 0) message::print_warning(err, text + ": " + listed(lines, listing));
+/// A kind of warning that names listing lines: its words after the count, for one line and for
+/// many, with "{}" where a detail stands.
+struct Words {
+  std::string_view one, many;
+};
+
+constexpr Words kUnreadMisses{" reference line was kept, as the table cannot be read ({})",
+                              " reference lines were kept, as the table cannot be read ({})"};
+constexpr Words kUnendedMisses{
+    " reference line was kept, as its match stands on the last line, {}, which has no line break "
+    "and is never tried; add a line break after it",
+    " reference lines were kept, as their matches stand on the last line, {}, which has no line "
+    "break and is never tried; add a line break after it"};
+constexpr Words kPartialNames{" reference line matched only the start of a longer name",
+                              " reference lines matched only the start of a longer name"};
+constexpr Words kTakenEntries{
+    " line that begins with L or S was taken by {} and not renumbered as an entry",
+    " lines that begin with L or S were taken by {} and not renumbered as entries"};
+constexpr Words kNoNumbers{" line has no number after its L or S and was renumbered from 0",
+                           " lines have no number after their L or S and were renumbered from 0"};
+constexpr Words kNearMisses{
+    " line differs from a rule's text only in white space and was copied unchanged",
+    " lines differ from a rule's text only in white space and were copied unchanged"};
+
+/// The one way a warning of the report is worded: `before`, the count of `lines` in `words`
+/// with `detail` in them, then where the lines are. Nothing where there are none.
+static void warn_of(std::ostream &err, const std::string &before, const LineTally &lines,
+                    const Words &words, const std::string &detail, const char *listing) {
+  if (lines.count == 0) return;
+  std::string text(lines.count == 1 ? words.one : words.many);
+  if (const std::size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, detail);
+  message::print_warning(err, before + std::to_string(lines.count) + text + ": " +
+                                  listed(lines, listing));
 }
 
 /// What each rule that changes a line takes the line for, in the rules' order.
@@ -78,25 +107,6 @@ constexpr std::string_view kKinds[] = {"a reference line",
                                        "a label entry",
                                        "a string entry"};
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Rule::near_miss));
-
-/// A table's misses when the table could not be read, and why.
-static std::string unread_misses(const char *table, const TableStatus &status) {
-  const Cause &unreadable = status.unreadable;
-  return message::shown(table) + ": " +
-         counted(status.misses, " reference line was kept", " reference lines were kept") +
-         ", as the table cannot be read (" + unreadable.text() +
-         (unreadable.missing() ? message::extension_hint(table, "; ") : "") + ")";
-}
-
-/// A table's misses whose key stands on its unended last line, which no lookup tries.
-static std::string unended_misses(const char *table, const TableStatus &status) {
-  const bool one = status.unended_misses.count == 1;
-  return message::shown(table) + ": " +
-         counted(status.unended_misses, " reference line was", " reference lines were") +
-         " kept, as " + (one ? "its match stands" : "their matches stand") + " on the last line, " +
-         message::position(table, status.unended_line) +
-         ", which has no line break and is never tried; add a line break after it";
-}
 
 /// How many keys of a table's misses are named, and how many lines of each.
 constexpr std::size_t kKeysNamed = 10;
@@ -197,38 +207,27 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   }
   for (const ReferenceTable &table : reference_tables) {
     const TableStatus &status = tables.of(table);
-    if (status.unreadable.failed())
-      warn_of(err, status.misses, unread_misses(table.path, status), listing);
-    else if (status.misses.count > 0)
+    const std::string at = message::shown(table.path) + ": ";
+    const Cause &unreadable = status.unreadable;
+    if (unreadable.failed()) {
+      warn_of(err, at, status.misses, kUnreadMisses,
+              unreadable.text() +
+                  (unreadable.missing() ? message::extension_hint(table.path, "; ") : ""),
+              listing);
+    } else if (status.misses.count > 0) {
       warn_of_misses(err, table, status, listing);
-    warn_of(err, status.unended_misses, unended_misses(table.path, status), listing);
+    }
+    warn_of(err, at, status.unended_misses, kUnendedMisses,
+            message::position(table.path, status.unended_line), listing);
   }
-  for (const ReferenceTable &table : reference_tables) {
-    const LineTally &partial = tables.of(table).partial_names;
-    warn_of(err, partial,
-            message::shown(table.path) + ": " +
-                counted(partial, " reference line", " reference lines") +
-                " matched only the start of a longer name",
-            listing);
-  }
+  for (const ReferenceTable &table : reference_tables)
+    warn_of(err, message::shown(table.path) + ": ", tables.of(table).partial_names, kPartialNames,
+            "", listing);
   const std::string texts = texts_named(doubts.taking_texts);
-  const bool one = doubts.taken_entries.count == 1;
-  warn_of(err, doubts.taken_entries,
-          counted(doubts.taken_entries, " line that begins", " lines that begin") +
-              " with L or S " + (one ? "was" : "were") + " taken by " +
-              (texts.empty() ? "other rules" : texts) + " and not renumbered as " +
-              (one ? "an entry" : "entries"),
+  warn_of(err, "", doubts.taken_entries, kTakenEntries, texts.empty() ? "other rules" : texts,
           listing);
-  warn_of(err, doubts.no_numbers,
-          counted(doubts.no_numbers, " line has no number after its L or S and was",
-                  " lines have no number after their L or S and were") +
-              " renumbered from 0",
-          listing);
-  warn_of(err, doubts.near_misses,
-          counted(doubts.near_misses, " line differs", " lines differ") +
-              " from a rule's text only in white space and " +
-              (doubts.near_misses.count == 1 ? "was" : "were") + " copied unchanged",
-          listing);
+  warn_of(err, "", doubts.no_numbers, kNoNumbers, "", listing);
+  warn_of(err, "", doubts.near_misses, kNearMisses, "", listing);
   if (!doubts.left_over.empty())
     message::print_warning(err, doubts.left_over); // said early, scrolled away
 }
