@@ -1,4 +1,5 @@
 // Micro-benchmarks of the per-line rules and of one table lookup.
+#include "driver/rules.h"
 #include "driver/run.h"
 #include "io/byte_scan.h"
 #include "tables/lookup.h"
