@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdarg>
 
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them its
-// own way
+// The C library names the parameters its own way.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int open(const char *path, int flags, ...) {
   using Open = int (*)(const char *, int, ...);
   static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them
-// otherwise
+// The C library names the parameters otherwise.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void *data, std::size_t size) {
   using Read = ssize_t (*)(int, void *, std::size_t);
   static const auto next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
