@@ -108,6 +108,13 @@ std::string put_back_error(const std::string &input) {
          "that cannot be seen; both were put back as they were\n";
 }
 
+using Setup = std::function<void(const ScratchDir &, Shell &)>;
+
+/// A run in which the system call `fault` fails, on `file` only where one is named.
+Setup failing(const std::string &fault, const std::string &file = "") {
+  return [=](const ScratchDir &, Shell &s) { s.wrapper = strace(fault, file); };
+}
+
 /// The old result, "old", moved aside whole.
 void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
@@ -121,20 +128,29 @@ void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fa
   shell.wrapper = strace(fault, file);
 }
 
+/// The same as a setup of its own.
+Setup over_old_failing(const std::string &fault, const std::string &file = "") {
+  return [=](const ScratchDir &d, Shell &s) { failing_over_old(d, s, fault, file); };
+}
+
 /// A run over an old ai_fixed.obj that `signal` stops mid-run, at its fourth
 /// write to the screen: the first block of progress lines, after the banner and
 /// both prompts, when the new file is being written.
-void stopped_by(const ScratchDir &dir, Shell &shell, const std::string &signal) {
-  dir.write("ai_fixed.obj", "old");
-  shell.setup = "ulimit -c 0;";
-  shell.output = ">screen.txt";
-  shell.wrapper = strace("write:signal=" + signal + ":when=4", "screen.txt");
+Setup stopped_by(const std::string &signal) {
+  return [=](const ScratchDir &dir, Shell &shell) {
+    dir.write("ai_fixed.obj", "old");
+    shell.setup = "ulimit -c 0;";
+    shell.output = ">screen.txt";
+    shell.wrapper = strace("write:signal=" + signal + ":when=4", "screen.txt");
+  };
 }
 
 /// The same where the folder can hold no unnamed file, so the new file has a name mid-run.
-void stopped_in_named_file(const ScratchDir &dir, Shell &shell, const std::string &signal) {
-  stopped_by(dir, shell, signal);
-  shell.wrapper += " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2";
+Setup stopped_in_named_file(const std::string &signal) {
+  return [=](const ScratchDir &dir, Shell &shell) {
+    stopped_by(signal)(dir, shell);
+    shell.wrapper += " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2";
+  };
 }
 
 /// A handler table that only a reader going past its first 4 KiB finds the line in.
@@ -498,48 +514,32 @@ INSTANTIATE_TEST_SUITE_P(
     PosixFailingCalls, Environment,
     ::testing::Values(
         EnvironmentCase{"ListingReadFailsMidRun", crlf({"H", "L1"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("read:error=EIO:when=2", "ai.obj");
-                        },
-                        1,
+                        failing("read:error=EIO:when=2", "ai.obj"), 1,
                         "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj "
                         "is now empty\n",
                         ""},
         // A look that fails, as FUSE and NFS may, is never taken for nothing there.
         EnvironmentCase{"FailedLookIsRefused", "H\r\n",
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "statx:error=EIO:when=1", "vars/handler.txt");
-                        },
-                        1, "tarvello: cannot look at vars/handler.txt: Input/output error\n",
-                        "old"},
+                        over_old_failing("statx:error=EIO:when=1", "vars/handler.txt"), 1,
+                        "tarvello: cannot look at vars/handler.txt: Input/output error\n", "old"},
         // A look refused for a folder's permissions is no sign that nothing is there.
         EnvironmentCase{"ForbiddenLookIsRefused", "H\r\n",
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "statx:error=EACCES:when=1", "ai_fixed.obj");
-                        },
-                        1, "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
+                        over_old_failing("statx:error=EACCES:when=1", "ai_fixed.obj"), 1,
+                        "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
         // As FAT through FUSE refuses: the new file is held to the old one all the same.
-        EnvironmentCase{
-            "ModesThatCannotBeChangedAreVerified", "H\r\n",
-            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fchmod:error=ENOSYS"); }, 0,
-            "", "H\r\n\r\n", old_kept},
+        EnvironmentCase{"ModesThatCannotBeChangedAreVerified", "H\r\n",
+                        over_old_failing("fchmod:error=ENOSYS"), 0, "", "H\r\n\r\n", old_kept},
         EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "llistxattr:error=EIO:when=1", "ai_fixed.obj");
-                        },
-                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                        over_old_failing("llistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
+                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // As attributes added meanwhile make the list outgrow the size first given.
         EnvironmentCase{"OutgrownAttributesAreReadAgain", "H\r\n",
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "llistxattr:error=ERANGE:when=1");
-                        },
-                        0, "", "H\r\n\r\n", old_kept},
+                        over_old_failing("llistxattr:error=ERANGE:when=1"), 0, "", "H\r\n\r\n",
+                        old_kept},
         // As a kernel that knows no unnamed files refuses one.
         EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("openat:error=EISDIR:when=2..4+2", ".");
-                        },
-                        0, "", crlf({"H", "L11", ""})},
+                        failing("openat:error=EISDIR:when=2..4+2", "."), 0, "",
+                        crlf({"H", "L11", ""})},
         EnvironmentCase{"StandInThatCannotBeMadeEndsTheRun", "H\r\n",
                         [](const ScratchDir &, Shell &s) {
                           s.input = "<&-";
@@ -552,43 +552,31 @@ INSTANTIATE_TEST_SUITE_P(
                         kAbsent},
 
         EnvironmentCase{"TableFailsMidRun", crlf({"H", kCall, kCall}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("openat:error=EIO:when=3", "vars/function.txt");
-                        },
-                        1,
+                        failing("openat:error=EIO:when=3", "vars/function.txt"), 1,
                         "tarvello: ai.obj:3: cannot read vars/function.txt: "
                         "Input/output error; ai_fixed.obj is "
                         "now empty\n",
                         ""},
         EnvironmentCase{"TableReadFailsMidRun", crlf({"H", kCall, kCall}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("read:error=EIO:when=4", "vars/function.txt");
-                        },
-                        1,
+                        failing("read:error=EIO:when=4", "vars/function.txt"), 1,
                         "tarvello: ai.obj:3: cannot read vars/function.txt: "
                         "Input/output error; ai_fixed.obj is "
                         "now empty\n",
                         ""},
-        EnvironmentCase{
-            "FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
-            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fsync:error=EIO:when=3"); },
-            1,
-            "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
-            "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-            "", old_kept},
-        EnvironmentCase{
-            "FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
-            [](const ScratchDir &d, Shell &s) { failing_over_old(d, s, "fsync:error=EIO:when=4"); },
-            1,
-            "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
-            "the new ai_fixed.obj may not last through a loss of power\n",
-            crlf({"H", "L11", ""})},
+        EnvironmentCase{"FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
+                        over_old_failing("fsync:error=EIO:when=3"), 1,
+                        "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
+                        "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+                        "", old_kept},
+        EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
+                        over_old_failing("fsync:error=EIO:when=4"), 1,
+                        "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
+                        "the new ai_fixed.obj may not last through a loss of power\n",
+                        crlf({"H", "L11", ""})},
         // As a file system that cannot sync a folder says.
         EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "fsync:error=EINVAL:when=4");
-                        },
-                        0, "", crlf({"H", "L11", ""})},
+                        over_old_failing("fsync:error=EINVAL:when=4"), 0, "",
+                        crlf({"H", "L11", ""})},
         EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", crlf({"H", "L1"}),
                         [](const ScratchDir &, Shell &s) {
                           s.output = ">screen.txt";
@@ -601,10 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ai_fixed.obj is now empty\n",
                         ""},
         EnvironmentCase{"UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("openat:error=EACCES:when=1", "vars/handler.txt");
-                        },
-                        0,
+                        failing("openat:error=EACCES:when=1", "vars/handler.txt"), 0,
                         "tarvello: warning: vars/handler.txt: Permission denied\n"
                         "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
                         "table cannot be read (Permission denied): ai.obj:2\n",
@@ -635,10 +620,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "EINTR:when=1";
                         },
                         0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
-        EnvironmentCase{
-            "TakenNewNameIsRetried", crlf({"H", "L1"}),
-            [](const ScratchDir &, Shell &s) { s.wrapper = strace("linkat:error=EEXIST:when=1"); },
-            0, "", crlf({"H", "L11", ""})},
+        EnvironmentCase{"TakenNewNameIsRetried", crlf({"H", "L1"}),
+                        failing("linkat:error=EEXIST:when=1"), 0, "", crlf({"H", "L11", ""})},
         // A close that reports a lost write, as NFS may.
         EnvironmentCase{"FailedCloseIsAnError", crlf({"H", "L1"}),
                         [](const ScratchDir &d, Shell &s) {
@@ -649,27 +632,20 @@ INSTANTIATE_TEST_SUITE_P(
                         1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
         // The empty file could not take the old one's place: nothing moved.
         EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "renameat2:error=EIO:when=1");
-                        },
-                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                        over_old_failing("renameat2:error=EIO:when=1"), 1,
+                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // The old result, exchanged for the empty file, could not become the backup: it
         // The result could not take the empty file's place: the error says where the last one
         // is.
         EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "renameat2:error=EIO:when=4");
-                        },
-                        1,
+                        over_old_failing("renameat2:error=EIO:when=4"), 1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
                         "", old_kept},
         // goes back.
         EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          failing_over_old(d, s, "renameat2:error=EIO:when=3");
-                        },
-                        1, "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
+                        over_old_failing("renameat2:error=EIO:when=3"), 1,
+                        "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
                         [](const ScratchDir &d, const testing::ToolRun &) {
                           EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
                         }},
@@ -693,10 +669,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
                         ""},
         EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.wrapper = strace("openat:error=EMFILE:when=1", "vars/handler.txt");
-                        },
-                        1,
+                        failing("openat:error=EMFILE:when=1", "vars/handler.txt"), 1,
                         "tarvello: cannot read vars/handler.txt: Too many open files; "
                         "ai_fixed.obj is now empty\n",
                         ""},
@@ -723,36 +696,29 @@ INSTANTIATE_TEST_SUITE_P(
     PosixStops, Environment,
     ::testing::Values(
         EnvironmentCase{"TerminatedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "TERM"); }, 143, "",
-                        "", old_kept},
+                        stopped_by("TERM"), 143, "", "", old_kept},
         EnvironmentCase{"InterruptedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "INT"); }, 130, "",
-                        ""},
-        EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "QUIT"); }, 131, "",
-                        ""},
+                        stopped_by("INT"), 130, "", ""},
+        EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"), stopped_by("QUIT"), 131,
+                        "", ""},
         // The new file has no name until it is whole, so nothing is left.
-        EnvironmentCase{"KilledMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_by(d, s, "KILL"); }, 137, "",
-                        ""},
+        EnvironmentCase{"KilledMidRunLeavesNothing", listing_of(40000, "L1"), stopped_by("KILL"),
+                        137, "", ""},
         EnvironmentCase{"AbortedMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "ABRT"); },
-                        134, "", ""},
+                        stopped_in_named_file("ABRT"), 134, "", ""},
         // A stop that the process was started ignoring, as nohup starts it, ends nothing.
         EnvironmentCase{"IgnoredHangupIsNoStop", listing_of(40000, "L1"),
                         [](const ScratchDir &d, Shell &s) {
-                          stopped_by(d, s, "HUP");
+                          stopped_by("HUP")(d, s);
                           s.setup += "trap '' HUP;";
                         },
                         0, "", kNotChecked},
         // A signal whose default leaves the process running, as a resized window's, removes
         // nothing.
         EnvironmentCase{"ResizedWindowIsNoStop", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "WINCH"); },
-                        0, "", kNotChecked},
+                        stopped_in_named_file("WINCH"), 0, "", kNotChecked},
         EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) { stopped_in_named_file(d, s, "40"); },
-                        168, "", ""}),
+                        stopped_in_named_file("40"), 168, "", ""}),
     [](const auto &info) { return info.param.name; });
 
 const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
