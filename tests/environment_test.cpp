@@ -976,7 +976,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},
         // In the user's own folder, where the rename alone would go through.
         UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
-                 "tarvello: cannot replace ai_fixed.obj: Permission denied\n"}),
+                 "tarvello: cannot replace ai_fixed.obj: another user's file\n"}),
     [](const auto &info) { return info.param.name; });
 
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.

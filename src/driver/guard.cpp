@@ -77,9 +77,10 @@ static Cause unreplaceable(const NameFacts &at) {
   if (at.kind == NameFacts::Kind::link) return Cause::own(Own::symbolic_link);
   // For the superuser too: a user who made it read-only means it.
   if (at.read_only) return Cause::own(Own::read_only);
+  // Before the system's word, which for another user's file is only "Permission denied".
+  if (at.others) return Cause::own(Own::others_file);
   if (at.err != 0) return Cause::system(at.err);
   if (at.kind == NameFacts::Kind::other) return Cause::own(Own::not_regular);
-  if (at.others) return Cause::own(Own::others_file);
   if (at.mount_point) return Cause::own(Own::mount_point); // no rename can replace it
   return {};
 }
