@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
 namespace tarvello {
@@ -20,25 +18,26 @@ namespace {
 namespace fs = std::filesystem;
 using testing::crlf;
 using testing::listing_of;
+using testing::Printed;
 using testing::run_tool;
 using testing::ScratchDir;
-using testing::screen_after;
+using testing::sh;
 using testing::Shell;
 
 const std::string kCall = "\tfunc_call\t0x0001\tOpenGate";
 const std::string kCallFixed = "\tfunc_call\t0x0105\tOpenGate";
 const testing::Expected kNotChecked = testing::Expected::not_checked();
-const std::string kBannerAndPrompt = screen_after(0).substr(0, screen_after(0).find("(Lxx): ") + 7);
+const testing::Expected kAbsent = testing::Expected::absent();
 
+/// A run in a folder of the listing, tables that hold kCallFixed and what `shell` sets up.
 struct EnvironmentCase {
   const char *name;
   std::string listing;
-  std::function<void(const ScratchDir &, Shell &)> setup;
+  Shell shell;
   int status;
   std::string err;
-  testing::Expected fixed; // ai_fixed.obj afterwards
-  std::function<void(const ScratchDir &, const testing::ToolRun &)> then =
-      [](const ScratchDir &, const testing::ToolRun &) {};
+  testing::Expected fixed; ///< ai_fixed.obj afterwards
+  std::vector<Printed> then{};
   int new_files_left = 0; ///< only SIGKILL leaves the run's new file
 };
 
@@ -57,18 +56,6 @@ std::string without_strace_notes(const std::string &err) {
   return kept;
 }
 
-/// What `command` prints, run in `dir`.
-std::string output_of(const ScratchDir &dir, const std::string &command) {
-  std::string printed;
-  if (FILE *pipe = popen(("cd " + dir.path().string() + " && " + command).c_str(), "r")) {
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-      printed += static_cast<char>(c);
-    }
-    pclose(pipe);
-  }
-  return printed;
-}
-
 class Environment : public ::testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(Environment, KeepsEveryPromise) {
@@ -76,16 +63,14 @@ TEST_P(Environment, KeepsEveryPromise) {
   const ScratchDir dir;
   dir.write("ai.obj", c.listing);
   dir.write_tables(crlf({kCallFixed}));
-  Shell shell;
-  c.setup(dir, shell);
-  const auto run = run_tool(dir, "10 5\n", shell);
+  const auto run = run_tool(dir, "10 5\n", c.shell);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(without_strace_notes(run.err), testing::in_folder(c.err, dir));
   EXPECT_EQ(dir.read("ai.obj"), c.listing);
   EXPECT_EQ(dir.read("vars/function.txt"), crlf({kCallFixed}));
   c.fixed.check(dir, "ai_fixed.obj");
   EXPECT_EQ(testing::new_files_left(dir), c.new_files_left);
-  c.then(dir, run);
+  testing::expect_printed(dir, c.then);
 }
 
 /// strace as the tool's wrapper, injecting `fault` into calls, or only into
@@ -96,417 +81,278 @@ std::string strace(const std::string &fault, const std::string &file = "") {
          (file.empty() ? "" : "-P " + file + " ") + "-e inject=" + fault;
 }
 
-const testing::Expected kAbsent = testing::Expected::absent();
-
 /// The error of a run that found `input` changed as ai_fixed.obj was moved, and put both files
 /// back.
 std::string put_back_error(const std::string &input) {
   return "tarvello: " + input +
          " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or ai_fixed.obj.bak "
-         "by a "
-         "route "
-         "that cannot be seen; both were put back as they were\n";
+         "by a route that cannot be seen; both were put back as they were\n";
 }
 
-using Setup = std::function<void(const ScratchDir &, Shell &)>;
+/// An old result, "old", in ai_fixed.obj before the run.
+const std::string kOld = "printf old >ai_fixed.obj;";
+/// The old result, moved aside whole.
+const Printed kOldKept{"cat ai_fixed.obj.bak", "old"};
+/// What a check prints of a file that is not there.
+const std::string kNone = " 2>/dev/null || echo none";
 
 /// A run in which the system call `fault` fails, on `file` only where one is named.
-Setup failing(const std::string &fault, const std::string &file = "") {
-  return [=](const ScratchDir &, Shell &s) { s.wrapper = strace(fault, file); };
+Shell failing(const std::string &fault, const std::string &file = "") {
+  return sh().under(strace(fault, file));
 }
 
-/// The old result, "old", moved aside whole.
-void old_kept(const ScratchDir &dir, const testing::ToolRun &) {
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
-}
-
-/// A run over an old ai_fixed.obj in which the system call `fault` fails (on `file` only, if
-/// given).
-void failing_over_old(const ScratchDir &dir, Shell &shell, const std::string &fault,
-                      const std::string &file = "") {
-  dir.write("ai_fixed.obj", "old");
-  shell.wrapper = strace(fault, file);
-}
-
-/// The same as a setup of its own.
-Setup over_old_failing(const std::string &fault, const std::string &file = "") {
-  return [=](const ScratchDir &d, Shell &s) { failing_over_old(d, s, fault, file); };
+/// The same over an old ai_fixed.obj.
+Shell over_old_failing(const std::string &fault, const std::string &file = "") {
+  return sh(kOld).under(strace(fault, file));
 }
 
 /// A run over an old ai_fixed.obj that `signal` stops mid-run, at its fourth
 /// write to the screen: the first block of progress lines, after the banner and
 /// both prompts, when the new file is being written.
-Setup stopped_by(const std::string &signal) {
-  return [=](const ScratchDir &dir, Shell &shell) {
-    dir.write("ai_fixed.obj", "old");
-    shell.setup = "ulimit -c 0;";
-    shell.output = ">screen.txt";
-    shell.wrapper = strace("write:signal=" + signal + ":when=4", "screen.txt");
-  };
+Shell stopped_by(const std::string &signal) {
+  return sh(kOld + "ulimit -c 0;")
+      .out(">screen.txt")
+      .under(strace("write:signal=" + signal + ":when=4", "screen.txt"));
 }
 
 /// The same where the folder can hold no unnamed file, so the new file has a name mid-run.
-Setup stopped_in_named_file(const std::string &signal) {
-  return [=](const ScratchDir &dir, Shell &shell) {
-    stopped_by(signal)(dir, shell);
-    shell.wrapper += " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2";
-  };
+Shell stopped_in_named_file(const std::string &signal) {
+  Shell shell = stopped_by(signal);
+  return shell.under(shell.wrapper + " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2");
 }
 
-/// A handler table that only a reader going past its first 4 KiB finds the line in.
-const std::string kLongHandlers =
-    listing_of(200, "\thandler 0x01 OnFiller_____") + "\thandler 0x2A OnOpen\r\n";
+/// What loads a library of the tests' ahead of the tool, as the sanitizers allow it.
+const std::string kPreload = "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=";
+
+const std::string kEmptied = "; ai_fixed.obj is now empty\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Posix, Environment,
-    ::testing::
-        Values(
-            EnvironmentCase{"OutputIsASymbolicLinkToATable", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              fs::create_symlink("vars/function.txt", d.path() / "ai_fixed.obj");
-                            },
-                            1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n",
-                            kNotChecked},
-            EnvironmentCase{
-                "OutputIsAHardLinkToATable", "H\r\n",
-                [](const ScratchDir &d, Shell &) {
-                  fs::create_hard_link(d.path() / "vars/function.txt", d.path() / "ai_fixed.obj");
-                },
-                1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
-            // Longer than a block, so a listing read as standard input would still hold
-            // answers.
-            EnvironmentCase{"StdinClosed", listing_of(25000, "7"),
-                            [](const ScratchDir &, Shell &s) { s.input = "<&-"; }, 1,
-                            "tarvello: standard input ended before a number was given; "
-                            "ai_fixed.obj is now empty\n",
-                            kNotChecked},
-            EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1",
-                            [](const ScratchDir &, Shell &s) {
-                              s.input = "<&-";
-                              s.output = ">&-";
-                            },
-                            1,
-                            "tarvello: cannot write standard output: Bad file descriptor; "
-                            "ai_fixed.obj is now empty\n",
-                            ""},
-            EnvironmentCase{
-                "StdinFailsToRead", "H\r\nL1",
-                [](const ScratchDir &d, Shell &s) {
-                  fs::create_directory(d.path() / "dir");
-                  s.input = "<dir";
-                },
-                1,
-                "tarvello: cannot read standard input: Is a directory; ai_fixed.obj is now empty\n",
-                kNotChecked},
-            EnvironmentCase{
-                "PipeClosedEarly", listing_of(20000, "L1"),
-                [](const ScratchDir &, Shell &s) { s.output = "| head -c 1"; }, 1,
-                "tarvello: cannot write standard output: Broken pipe; ai_fixed.obj is now empty\n",
-                kNotChecked},
-            EnvironmentCase{
-                "FileSizeLimit", listing_of(200, std::string(500, 'x')),
-                [](const ScratchDir &, Shell &s) { s.setup = "ulimit -f 8;"; }, 1,
-                "tarvello: cannot write ai_fixed.obj: File too large; ai_fixed.obj is now empty\n",
-                kNotChecked},
-            EnvironmentCase{"FifoTableMisses", crlf({"H", "\thandler 0x03 OnOpen"}),
-                            [](const ScratchDir &d, Shell &s) {
-                              fs::remove(d.path() / "vars/handler.txt");
-                              ASSERT_EQ(mkfifo((d.path() / "vars/handler.txt").c_str(), 0644), 0);
-                              s.wrapper = "timeout 20";
-                            },
-                            0,
-                            "tarvello: warning: vars/handler.txt: not a regular file\n"
-                            "tarvello: warning: vars/handler.txt: 1 reference line was "
-                            "kept, as the table "
-                            "cannot be read (not a regular file): ai.obj:2\n",
-                            crlf({"H", "\thandler 0x03 OnOpen", ""})},
-            EnvironmentCase{"TableLinksToTheOutputBeforeItExists", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              fs::remove(d.path() / "vars/handler.txt");
-                              fs::create_symlink("../ai_fixed.obj", d.path() / "vars/handler.txt");
-                            },
-                            1, put_back_error("vars/handler.txt"), kAbsent},
-            EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              fs::remove(d.path() / "vars/handler.txt");
-                              fs::create_symlink("../link", d.path() / "vars/handler.txt");
-                              fs::create_symlink("ai_fixed.obj", d.path() / "link");
-                            },
-                            1, put_back_error("vars/handler.txt"), kAbsent},
-            EnvironmentCase{"OutputLinksToAMissingTable", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              fs::remove(d.path() / "vars/handler.txt");
-                              fs::create_symlink("vars/handler.txt", d.path() / "ai_fixed.obj");
-                            },
-                            1, "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
-                            kNotChecked,
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_FALSE(fs::exists(d.path() / "vars/handler.txt"));
-                            }},
-            // Answers typed at a terminal, the output and errors sent to files: no prompt in the
-            // errors.
-            EnvironmentCase{"PromptsAtATerminalStayOutOfAFileOfErrors", crlf({"H", "L1"}),
-                            [](const ScratchDir &, Shell &s) {
-                              s.program = "timeout 20 script -qec \"'" TARVELLO_EXE
-                                          "' >out.txt 2>err.txt\" /dev/null";
-                            },
-                            0, "", crlf({"H", "L11", ""}),
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(d.read("err.txt"), "");
-                              EXPECT_NE(d.read("out.txt").find("(Sxx): line 1 done"),
-                                        std::string::npos);
-                            }},
-            // Another run holds the folder: this one ends before it looks at anything.
-            EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              s.wrapper = "flock -n .";
-                            },
-                            1, "tarvello: another run is working in <folder>; let it end first\n",
-                            "old"},
-            // Another run puts its result in place while this one waits for its answers: kept.
-            EnvironmentCase{"ResultOfAnotherRunIsKept", crlf({"H", "L1"}),
-                            [](const ScratchDir &, Shell &s) {
-                              s.setup = "(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
-                                        "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
-                                        "echo 10 5) |";
-                              s.input = " ";
-                            },
-                            0,
-                            "tarvello: warning: ai_fixed.obj was written by another program during "
-                            "the run; what it held is kept in ai_fixed.obj.bak\n",
-                            crlf({"H", "L11", ""}),
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(d.read("ai_fixed.obj.bak"), "theirs");
-                            }},
-            // What the run prints would be lost with the backup, which the run replaces.
-            EnvironmentCase{"StderrIntoTheBackupIsRefused", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              d.write("ai_fixed.obj.bak", "older");
-                              s.error = "2>>ai_fixed.obj.bak";
-                            },
-                            1, "", "old",
-                            [](const ScratchDir &d, const testing::ToolRun &run) {
-                              EXPECT_EQ(d.read("ai_fixed.obj.bak"), "older");
-                              EXPECT_NE(run.out.find("tarvello: standard error is the same file as "
-                                                     "ai_fixed.obj.bak\n"),
-                                        std::string::npos);
-                            }},
-            // The output becomes a link to the listing while its replacement is held up.
-            EnvironmentCase{"OutputSwappedForALinkIsReplacedNotFollowed", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              s.setup = "(sleep 0.5; ln -sf ai.obj ai_fixed.obj) &";
-                              s.wrapper = strace("renameat2:delay_enter=2000000:when=1");
-                            },
-                            0, "", "H\r\n\r\n"},
-            // A FIFO named as the argument is never opened to see whether it holds answers.
-            EnvironmentCase{"FifoArgumentIsRefusedUnopened", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              ASSERT_EQ(mkfifo((d.path() / "f1").c_str(), 0644), 0);
-                              s.args = "f1";
-                              s.wrapper = "timeout 20";
-                            },
-                            1,
-                            "tarvello: f1: the listing is always ai.obj; give its folder instead\n",
-                            kAbsent},
-            EnvironmentCase{"FifoOutputIsRefusedUnopened", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              ASSERT_EQ(mkfifo((d.path() / "ai_fixed.obj").c_str(), 0644), 0);
-                              s.wrapper = "timeout 20";
-                            },
-                            1, "tarvello: cannot replace ai_fixed.obj: not a regular file\n",
-                            kNotChecked,
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_TRUE(fs::is_fifo(d.path() / "ai_fixed.obj"));
-                            }},
-            EnvironmentCase{"AnswersThatAreTheOutputAreRefused", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("answers.txt", "10 5\n");
-                              fs::create_hard_link(d.path() / "answers.txt",
-                                                   d.path() / "ai_fixed.obj");
-                              s.input = "<answers.txt";
-                            },
-                            1, "tarvello: standard input is the same file as ai_fixed.obj\n",
-                            "10 5\n"},
-            // The report follows the last progress line where both go to one file.
-            EnvironmentCase{
-                "ReportFollowsTheProgress", crlf({"H", "\tfunc_call\t0x1\tNone"}),
-                [](const ScratchDir &, Shell &s) {
-                  s.output = ">>screen.txt";
-                  s.error = "2>>screen.txt";
-                },
-                0, "", crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
-                [](const ScratchDir &d, const testing::ToolRun &) {
-                  const std::string screen = d.read("screen.txt");
-                  EXPECT_EQ(screen.substr(screen.find("line 2")),
-                            "line 2 done \ntarvello: warning: vars/function.txt: 1 "
-                            "reference line found no match and was kept: \"ne\" at ai.obj:2\n");
-                }},
-            // All but the set-user-ID bit, which would pass a superuser's rights on.
-            EnvironmentCase{"ModeIsCarriedOver", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              d.write("ai_fixed.obj", "old");
-                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(04640));
-                            },
-                            0, "", "H\r\n\r\n",
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
-                                        fs::perms(0640));
-                            }},
-            EnvironmentCase{"StdoutAppendsToTheListing", "H\r\n",
-                            [](const ScratchDir &, Shell &s) { s.output = ">>ai.obj"; }, 1,
-                            "tarvello: standard output is the same file as ai.obj\n", kAbsent},
-            // ">ai.obj" empties the listing before the tool starts: the error says so.
-            EnvironmentCase{"StdoutEmptiedTheListing",
-                            "", [](const ScratchDir &, Shell &s) { s.output = ">ai.obj"; }, 1,
-                            "tarvello: standard output is the same file as ai.obj; the redirection "
-                            "emptied ai.obj before the tool started\n",
-                            kAbsent},
-            EnvironmentCase{
-                "StderrIsATable", "H\r\n",
-                [](const ScratchDir &, Shell &s) { s.error = "2>vars/handler.txt"; }, 1,
-                "", kAbsent,
-                [](const ScratchDir &d, const testing::ToolRun &run) {
-                  EXPECT_EQ(run.out,
-                            "tarvello: standard error is the same file as vars/handler.txt\n");
-                  EXPECT_EQ(d.read("vars/handler.txt"), "");
-                }},
-            // With both console streams in a table, the error goes nowhere rather than into it.
-            EnvironmentCase{
-                "BothStreamsAreATable", "H\r\n",
-                [](const ScratchDir &d, Shell &s) {
-                  d.write("vars/handler.txt", "kept\r\n");
-                  s.output = ">>vars/handler.txt";
-                  s.error = "2>>vars/handler.txt";
-                },
-                1, "", kAbsent,
-                [](const ScratchDir &d, const testing::ToolRun &) {
-                  EXPECT_EQ(d.read("vars/handler.txt"), "kept\r\n");
-                }},
-            // The names a new file took from the process number, planted ahead of the run.
-            EnvironmentCase{"PlantedNamesAreNoHindrance", crlf({"H", "L1"}),
-                            [](const ScratchDir &, Shell &s) {
-                              s.wrapper = "sh -c 'touch ai_fixed.obj.$$.part; for n in $(seq 99); "
-                                          "do touch ai_fixed.obj.$$-$n.part; done; exec \"$0\"'";
-                            },
-                            0, "", crlf({"H", "L11", ""}),
-                            [](const ScratchDir &, const testing::ToolRun &) {}, 100},
-            // Another program appends a line while the run waits at the table check.
-            EnvironmentCase{
-                "ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
-                [](const ScratchDir &d, Shell &s) {
-                  d.write("ai.obj", crlf({"H", "L1"}));
-                  s.setup = "(sleep 0.5; printf 'L2\\r\\n' >>ai.obj) &";
-                  s.wrapper = strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
-                },
-                1, "tarvello: ai.obj changed while it was read; ai_fixed.obj is now empty\n", ""},
-            // Saved anew by a rename, as editors save, to the same size, while the run waits.
-            EnvironmentCase{"ListingSavedAnewIsRefused", crlf({"H", "L2"}),
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai.obj", crlf({"H", "L1"}));
-                              s.setup =
-                                  "(sleep 0.5; printf 'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &";
-                              s.wrapper =
-                                  strace("openat:delay_enter=2000000:when=1", "vars/function.txt");
-                            },
-                            1,
-                            "tarvello: ai.obj changed while it was read; ai_fixed.obj is now "
-                            "empty\n",
-                            ""},
-            EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
-                            [](const ScratchDir &d, Shell &) {
-                              d.write("ai_fixed.obj", "old");
-                              fs::create_symlink("elsewhere", d.path() / "ai_fixed.obj.bak");
-                            },
-                            1, "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n",
-                            "old"},
-            // The new file takes no access list from its folder that the old one had not.
-            EnvironmentCase{"FoldersDefaultAccessListIsNotTaken", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0600));
-                              s.setup = "setfacl -d -m u:nobody:rw . && ";
-                            },
-                            0, "", "H\r\n\r\n",
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
-                                        "user::rw-\ngroup::---\nother::---\n\n");
-                            }},
-            // A new file is made for this user alone, and widened only when whole.
-            EnvironmentCase{
-                "NewFileIsOwnerOnly", crlf({"H", "L1"}),
-                [](const ScratchDir &, Shell &s) {
-                  s.setup = "umask 000;";
-                  s.wrapper = "ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt -e "
-                              "trace=openat,open,creat";
-                },
-                0, "", crlf({"H", "L11", ""}),
-                [](const ScratchDir &d, const testing::ToolRun &) {
-                  std::ifstream made(
-                      d.path() /
-                      "made.txt"); // in the scratch folder, never a name shared with other users
-                  int creates = 0;
-                  for (std::string call; std::getline(made, call);) {
-                    if (call.find("O_CREAT") != std::string::npos ||
-                        call.find("O_TMPFILE") != std::string::npos) {
-                      ++creates;
-                      EXPECT_NE(call.find(", 0600) = "), std::string::npos) << call;
-                    }
-                  }
-                  EXPECT_GE(creates, 2);
-                  EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(), fs::perms(0666));
-                }},
-            // An access list and an extended attribute come through a run.
-            EnvironmentCase{"AccessListAndAttributesAreKept", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              fs::permissions(d.path() / "ai_fixed.obj", fs::perms(0640));
-                              s.setup = "setfacl -m u:nobody:rw ai_fixed.obj && "
-                                        "setfattr -n user.note -v kept ai_fixed.obj && ";
-                            },
-                            0, "", "H\r\n\r\n",
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(output_of(d, "getfacl -cp ai_fixed.obj"),
-                                        "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\n"
-                                        "other::---\n\n");
-                              EXPECT_EQ(
-                                  output_of(d, "getfattr --only-values -n user.note ai_fixed.obj"),
-                                  "kept");
-                            }},
-            // The reader starts late, so the pipe fills and a write finds it full.
-            EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
-                            [](const ScratchDir &, Shell &s) {
-                              s.wrapper = TARVELLO_NONBLOCKING;
-                              s.output = "| (sleep 1; cat)";
-                            },
-                            0, "", listing_of(30000, "L11") + "\r\n"},
-            // The answers come late, so the first read of standard input finds nothing yet.
-            EnvironmentCase{"NonBlockingStdinIsWaitedOn", crlf({"H", "L1"}),
-                            [](const ScratchDir &, Shell &s) {
-                              s.setup = "(sleep 1; echo 10 5) |";
-                              s.wrapper = TARVELLO_NONBLOCKING;
-                              s.input = " ";
-                            },
-                            0, "", crlf({"H", "L11", ""})},
-            // With no old file, the new one has the rights that the umask leaves.
-            EnvironmentCase{"NewFileFollowsTheUmask", crlf({"H"}),
-                            [](const ScratchDir &, Shell &s) { s.setup = "umask 027;"; }, 0, "",
-                            crlf({"H", ""}),
-                            [](const ScratchDir &d, const testing::ToolRun &) {
-                              EXPECT_EQ(fs::status(d.path() / "ai_fixed.obj").permissions(),
-                                        fs::perms(0640));
-                            }},
-            EnvironmentCase{"OutputLockedByAnotherProgram", "H\r\n",
-                            [](const ScratchDir &d, Shell &s) {
-                              d.write("ai_fixed.obj", "old");
-                              s.wrapper = "flock ai_fixed.obj";
-                            },
-                            0, "", "H\r\n\r\n"},
-            EnvironmentCase{"SmallStack", crlf({"H", kCall}),
-                            [](const ScratchDir &, Shell &s) { s.setup = "ulimit -s 128;"; }, 0, "",
-                            crlf({"H", kCallFixed, ""})}),
+    ::testing::Values(
+        EnvironmentCase{
+            "OutputIsASymbolicLinkToATable", "H\r\n", sh("ln -s vars/function.txt ai_fixed.obj;"),
+            1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
+        EnvironmentCase{
+            "OutputIsAHardLinkToATable", "H\r\n", sh("ln vars/function.txt ai_fixed.obj;"), 1,
+            "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
+        // Longer than a block, so a listing read as standard input would still hold answers.
+        EnvironmentCase{"StdinClosed", listing_of(25000, "7"), sh().in("<&-"), 1,
+                        "tarvello: standard input ended before a number was given" + kEmptied,
+                        kNotChecked},
+        EnvironmentCase{"StdinAndStdoutClosed", "H\r\nL1", sh().in("<&-").out(">&-"), 1,
+                        "tarvello: cannot write standard output: Bad file descriptor" + kEmptied,
+                        ""},
+        EnvironmentCase{"StdinFailsToRead", "H\r\nL1", sh("mkdir dir;").in("<dir"), 1,
+                        "tarvello: cannot read standard input: Is a directory" + kEmptied,
+                        kNotChecked},
+        EnvironmentCase{"PipeClosedEarly", listing_of(20000, "L1"), sh().out("| head -c 1"), 1,
+                        "tarvello: cannot write standard output: Broken pipe" + kEmptied,
+                        kNotChecked},
+        EnvironmentCase{"FileSizeLimit", listing_of(200, std::string(500, 'x')), sh("ulimit -f 8;"),
+                        1, "tarvello: cannot write ai_fixed.obj: File too large" + kEmptied,
+                        kNotChecked},
+        EnvironmentCase{"FifoTableMisses", crlf({"H", "\thandler 0x03 OnOpen"}),
+                        sh("rm vars/handler.txt && mkfifo vars/handler.txt;").under("timeout 20"),
+                        0,
+                        "tarvello: warning: vars/handler.txt: not a regular file\n"
+                        "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
+                        "table cannot be read (not a regular file): ai.obj:2\n",
+                        crlf({"H", "\thandler 0x03 OnOpen", ""})},
+        EnvironmentCase{"TableLinksToTheOutputBeforeItExists", "H\r\n",
+                        sh("ln -sf ../ai_fixed.obj vars/handler.txt;"), 1,
+                        put_back_error("vars/handler.txt"), kAbsent},
+        EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
+                        sh("ln -sf ../link vars/handler.txt && ln -s ai_fixed.obj link;"), 1,
+                        put_back_error("vars/handler.txt"), kAbsent},
+        EnvironmentCase{"OutputLinksToAMissingTable",
+                        "H\r\n",
+                        sh("rm vars/handler.txt && ln -s vars/handler.txt ai_fixed.obj;"),
+                        1,
+                        "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
+                        kNotChecked,
+                        {{"ls vars/handler.txt" + kNone, "none\n"}}},
+        // Answers typed at a terminal, the output and errors sent to files: no prompt in the
+        // errors.
+        EnvironmentCase{
+            "PromptsAtATerminalStayOutOfAFileOfErrors",
+            crlf({"H", "L1"}),
+            sh().by("timeout 20 script -qec \"'" TARVELLO_EXE "' >out.txt 2>err.txt\" /dev/null"),
+            0,
+            "",
+            crlf({"H", "L11", ""}),
+            {{"cat err.txt", ""}, {"grep -c '(Sxx): line 1 done' out.txt", "1\n"}}},
+        // Another run holds the folder: this one ends before it looks at anything.
+        EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n", sh(kOld).under("flock -n ."), 1,
+                        "tarvello: another run is working in <folder>; let it end first\n", "old"},
+        // Another run puts its result in place while this one waits for its answers: kept.
+        EnvironmentCase{"ResultOfAnotherRunIsKept",
+                        crlf({"H", "L1"}),
+                        sh("(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
+                           "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
+                           "echo 10 5) |")
+                            .in(" "),
+                        0,
+                        "tarvello: warning: ai_fixed.obj was written by another program during "
+                        "the run; what it held is kept in ai_fixed.obj.bak\n",
+                        crlf({"H", "L11", ""}),
+                        {{"cat ai_fixed.obj.bak", "theirs"}}},
+        // What the run prints would be lost with the backup, which the run replaces.
+        EnvironmentCase{"StderrIntoTheBackupIsRefused",
+                        "H\r\n",
+                        sh(kOld + "printf older >ai_fixed.obj.bak;")
+                            .errs("2>>ai_fixed.obj.bak")
+                            .out(">screen.txt"),
+                        1,
+                        "",
+                        "old",
+                        {{"cat ai_fixed.obj.bak", "older"},
+                         {"cat screen.txt",
+                          "tarvello: standard error is the same file as ai_fixed.obj.bak\n"}}},
+        // The output becomes a link to the listing while its replacement is held up.
+        EnvironmentCase{"OutputSwappedForALinkIsReplacedNotFollowed", "H\r\n",
+                        sh(kOld + "(sleep 0.5; ln -sf ai.obj ai_fixed.obj) &")
+                            .under(strace("renameat2:delay_enter=2000000:when=1")),
+                        0, "", "H\r\n\r\n"},
+        // A FIFO named as the argument is never opened to see whether it holds answers.
+        EnvironmentCase{"FifoArgumentIsRefusedUnopened", "H\r\n",
+                        sh("mkfifo f1;").with_args("f1").under("timeout 20"), 1,
+                        "tarvello: f1: the listing is always ai.obj; give its folder instead\n",
+                        kAbsent},
+        EnvironmentCase{"FifoOutputIsRefusedUnopened",
+                        "H\r\n",
+                        sh("mkfifo ai_fixed.obj;").under("timeout 20"),
+                        1,
+                        "tarvello: cannot replace ai_fixed.obj: not a regular file\n",
+                        kNotChecked,
+                        {{"test -p ai_fixed.obj && echo fifo", "fifo\n"}}},
+        EnvironmentCase{
+            "AnswersThatAreTheOutputAreRefused", "H\r\n",
+            sh("echo 10 5 >answers.txt && ln answers.txt ai_fixed.obj;").in("<answers.txt"), 1,
+            "tarvello: standard input is the same file as ai_fixed.obj\n", "10 5\n"},
+        // The report follows the last progress line where both go to one file.
+        EnvironmentCase{"ReportFollowsTheProgress",
+                        crlf({"H", "\tfunc_call\t0x1\tNone"}),
+                        sh().out(">>screen.txt").errs("2>>screen.txt"),
+                        0,
+                        "",
+                        crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
+                        {{"tail -n 2 screen.txt",
+                          "line 2 done \ntarvello: warning: vars/function.txt: 1 reference line "
+                          "found no match and was kept: \"ne\" at ai.obj:2\n"}}},
+        // All but the set-user-ID bit, which would pass a superuser's rights on.
+        EnvironmentCase{"ModeIsCarriedOver",
+                        "H\r\n",
+                        sh(kOld + "chmod 4640 ai_fixed.obj;"),
+                        0,
+                        "",
+                        "H\r\n\r\n",
+                        {{"stat -c %a ai_fixed.obj", "640\n"}}},
+        EnvironmentCase{"StdoutAppendsToTheListing", "H\r\n", sh().out(">>ai.obj"), 1,
+                        "tarvello: standard output is the same file as ai.obj\n", kAbsent},
+        // ">ai.obj" empties the listing before the tool starts: the error says so.
+        EnvironmentCase{"StdoutEmptiedTheListing", "", sh().out(">ai.obj"), 1,
+                        "tarvello: standard output is the same file as ai.obj; the redirection "
+                        "emptied ai.obj before the tool started\n",
+                        kAbsent},
+        EnvironmentCase{
+            "StderrIsATable",
+            "H\r\n",
+            sh().errs("2>vars/handler.txt").out(">screen.txt"),
+            1,
+            "",
+            kAbsent,
+            {{"cat screen.txt", "tarvello: standard error is the same file as vars/handler.txt\n"},
+             {"cat vars/handler.txt", ""}}},
+        // With both console streams in a table, the error goes nowhere rather than into it.
+        EnvironmentCase{"BothStreamsAreATable",
+                        "H\r\n",
+                        sh("printf 'kept\\r\\n' >vars/handler.txt;")
+                            .out(">>vars/handler.txt")
+                            .errs("2>>vars/handler.txt"),
+                        1,
+                        "",
+                        kAbsent,
+                        {{"cat vars/handler.txt", "kept\r\n"}}},
+        // The names a new file took from the process number, planted ahead of the run.
+        EnvironmentCase{"PlantedNamesAreNoHindrance",
+                        crlf({"H", "L1"}),
+                        sh().under("sh -c 'touch ai_fixed.obj.$$.part; for n in $(seq 99); "
+                                   "do touch ai_fixed.obj.$$-$n.part; done; exec \"$0\"'"),
+                        0,
+                        "",
+                        crlf({"H", "L11", ""}),
+                        {},
+                        100},
+        // Another program appends a line while the run waits at the table check.
+        EnvironmentCase{
+            "ListingThatGrowsIsRefused", crlf({"H", "L1", "L2"}),
+            sh("printf 'H\\r\\nL1\\r\\n' >ai.obj; (sleep 0.5; printf 'L2\\r\\n' "
+               ">>ai.obj) &")
+                .under(strace("openat:delay_enter=2000000:when=1", "vars/function.txt")),
+            1, "tarvello: ai.obj changed while it was read" + kEmptied, ""},
+        // Saved anew by a rename, as editors save, to the same size, while the run waits.
+        EnvironmentCase{
+            "ListingSavedAnewIsRefused", crlf({"H", "L2"}),
+            sh("printf 'H\\r\\nL1\\r\\n' >ai.obj; (sleep 0.5; printf "
+               "'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &")
+                .under(strace("openat:delay_enter=2000000:when=1", "vars/function.txt")),
+            1, "tarvello: ai.obj changed while it was read" + kEmptied, ""},
+        EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
+                        sh(kOld + "ln -s elsewhere ai_fixed.obj.bak;"), 1,
+                        "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n", "old"},
+        // The new file takes no access list from its folder that the old one had not.
+        EnvironmentCase{"FoldersDefaultAccessListIsNotTaken",
+                        "H\r\n",
+                        sh(kOld + "chmod 600 ai_fixed.obj && setfacl -d -m u:nobody:rw . && "),
+                        0,
+                        "",
+                        "H\r\n\r\n",
+                        {{"getfacl -cp ai_fixed.obj", "user::rw-\ngroup::---\nother::---\n\n"}}},
+        // A new file is made for this user alone, and widened only when whole; what strace
+        // writes stays in the scratch folder, never a name shared with other users.
+        EnvironmentCase{
+            "NewFileIsOwnerOnly",
+            crlf({"H", "L1"}),
+            sh("umask 000;")
+                .under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt "
+                       "-e trace=openat,open,creat"),
+            0,
+            "",
+            crlf({"H", "L11", ""}),
+            {{"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -c ', 0600) = '", "2\n"},
+             {"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -vc ', 0600) = '", "0\n"},
+             {"stat -c %a ai_fixed.obj", "666\n"}}},
+        // An access list and an extended attribute come through a run.
+        EnvironmentCase{"AccessListAndAttributesAreKept",
+                        "H\r\n",
+                        sh(kOld + "chmod 640 ai_fixed.obj && setfacl -m u:nobody:rw ai_fixed.obj "
+                                  "&& setfattr -n user.note -v kept ai_fixed.obj && "),
+                        0,
+                        "",
+                        "H\r\n\r\n",
+                        {{"getfacl -cp ai_fixed.obj",
+                          "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+                         {"getfattr --only-values -n user.note ai_fixed.obj", "kept"}}},
+        // The reader starts late, so the pipe fills and a write finds it full.
+        EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
+                        sh().under(TARVELLO_NONBLOCKING).out("| (sleep 1; cat)"), 0, "",
+                        listing_of(30000, "L11") + "\r\n"},
+        // The answers come late, so the first read of standard input finds nothing yet.
+        EnvironmentCase{"NonBlockingStdinIsWaitedOn", crlf({"H", "L1"}),
+                        sh("(sleep 1; echo 10 5) |").under(TARVELLO_NONBLOCKING).in(" "), 0, "",
+                        crlf({"H", "L11", ""})},
+        // With no old file, the new one has the rights that the umask leaves.
+        EnvironmentCase{"NewFileFollowsTheUmask",
+                        crlf({"H"}),
+                        sh("umask 027;"),
+                        0,
+                        "",
+                        crlf({"H", ""}),
+                        {{"stat -c %a ai_fixed.obj", "640\n"}}},
+        EnvironmentCase{"OutputLockedByAnotherProgram", "H\r\n",
+                        sh(kOld).under("flock ai_fixed.obj"), 0, "", "H\r\n\r\n"},
+        EnvironmentCase{"SmallStack", crlf({"H", kCall}), sh("ulimit -s 128;"), 0, "",
+                        crlf({"H", kCallFixed, ""})}),
     [](const auto &info) { return info.param.name; });
 
 // A system call that fails, or comes back short or interrupted.
@@ -515,9 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnvironmentCase{"ListingReadFailsMidRun", crlf({"H", "L1"}),
                         failing("read:error=EIO:when=2", "ai.obj"), 1,
-                        "tarvello: cannot read ai.obj: Input/output error; ai_fixed.obj "
-                        "is now empty\n",
-                        ""},
+                        "tarvello: cannot read ai.obj: Input/output error" + kEmptied, ""},
         // A look that fails, as FUSE and NFS may, is never taken for nothing there.
         EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                         over_old_failing("statx:error=EIO:when=1", "vars/handler.txt"), 1,
@@ -527,47 +371,49 @@ INSTANTIATE_TEST_SUITE_P(
                         over_old_failing("statx:error=EACCES:when=1", "ai_fixed.obj"), 1,
                         "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
         // As FAT through FUSE refuses: the new file is held to the old one all the same.
-        EnvironmentCase{"ModesThatCannotBeChangedAreVerified", "H\r\n",
-                        over_old_failing("fchmod:error=ENOSYS"), 0, "", "H\r\n\r\n", old_kept},
+        EnvironmentCase{"ModesThatCannotBeChangedAreVerified",
+                        "H\r\n",
+                        over_old_failing("fchmod:error=ENOSYS"),
+                        0,
+                        "",
+                        "H\r\n\r\n",
+                        {kOldKept}},
         EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
                         over_old_failing("llistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // As attributes added meanwhile make the list outgrow the size first given.
-        EnvironmentCase{"OutgrownAttributesAreReadAgain", "H\r\n",
-                        over_old_failing("llistxattr:error=ERANGE:when=1"), 0, "", "H\r\n\r\n",
-                        old_kept},
+        EnvironmentCase{"OutgrownAttributesAreReadAgain",
+                        "H\r\n",
+                        over_old_failing("llistxattr:error=ERANGE:when=1"),
+                        0,
+                        "",
+                        "H\r\n\r\n",
+                        {kOldKept}},
         // As a kernel that knows no unnamed files refuses one.
         EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
                         failing("openat:error=EISDIR:when=2..4+2", "."), 0, "",
                         crlf({"H", "L11", ""})},
+        // The tool's own pipe alone: a sanitizer checks memory through pipes of its own.
         EnvironmentCase{"StandInThatCannotBeMadeEndsTheRun", "H\r\n",
-                        [](const ScratchDir &, Shell &s) {
-                          s.input = "<&-";
-                          // The tool's own pipe alone: a sanitizer checks memory through pipes of
-                          // its own.
-                          s.wrapper = strace("pipe,pipe2:error=EMFILE:when=1");
-                        },
-                        1,
+                        failing("pipe,pipe2:error=EMFILE:when=1").in("<&-"), 1,
                         "tarvello: cannot hold a closed standard descriptor: Too many open files\n",
                         kAbsent},
-
-        EnvironmentCase{"TableFailsMidRun", crlf({"H", kCall, kCall}),
-                        failing("openat:error=EIO:when=3", "vars/function.txt"), 1,
-                        "tarvello: ai.obj:3: cannot read vars/function.txt: "
-                        "Input/output error; ai_fixed.obj is "
-                        "now empty\n",
-                        ""},
-        EnvironmentCase{"TableReadFailsMidRun", crlf({"H", kCall, kCall}),
-                        failing("read:error=EIO:when=4", "vars/function.txt"), 1,
-                        "tarvello: ai.obj:3: cannot read vars/function.txt: "
-                        "Input/output error; ai_fixed.obj is "
-                        "now empty\n",
-                        ""},
-        EnvironmentCase{"FailedSyncLeavesItEmpty", crlf({"H", "L1"}),
-                        over_old_failing("fsync:error=EIO:when=3"), 1,
+        EnvironmentCase{
+            "TableFailsMidRun", crlf({"H", kCall, kCall}),
+            failing("openat:error=EIO:when=3", "vars/function.txt"), 1,
+            "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error" + kEmptied, ""},
+        EnvironmentCase{
+            "TableReadFailsMidRun", crlf({"H", kCall, kCall}),
+            failing("read:error=EIO:when=4", "vars/function.txt"), 1,
+            "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error" + kEmptied, ""},
+        EnvironmentCase{"FailedSyncLeavesItEmpty",
+                        crlf({"H", "L1"}),
+                        over_old_failing("fsync:error=EIO:when=3"),
+                        1,
                         "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                        "", old_kept},
+                        "",
+                        {kOldKept}},
         EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
                         over_old_failing("fsync:error=EIO:when=4"), 1,
                         "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
@@ -577,16 +423,11 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", crlf({"H", "L1"}),
                         over_old_failing("fsync:error=EINVAL:when=4"), 0, "",
                         crlf({"H", "L11", ""})},
+        // Not forever: a retry could spin.
         EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", crlf({"H", "L1"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.output = ">screen.txt";
-                          s.wrapper = strace("write:retval=0", "screen.txt");
-                          s.wrapper.insert(s.wrapper.find("strace"),
-                                           "timeout 20 "); // not forever
-                        },
-                        1,
-                        "tarvello: cannot write standard output: Input/output error; "
-                        "ai_fixed.obj is now empty\n",
+                        sh().out(">screen.txt")
+                            .under("timeout 20 env " + strace("write:retval=0", "screen.txt")),
+                        1, "tarvello: cannot write standard output: Input/output error" + kEmptied,
                         ""},
         EnvironmentCase{"UnreadableTableIsAWarning", crlf({"H", "\thandler 0x03 OnOpen"}),
                         failing("openat:error=EACCES:when=1", "vars/handler.txt"), 0,
@@ -594,100 +435,83 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
                         "table cannot be read (Permission denied): ai.obj:2\n",
                         crlf({"H", "\thandler 0x03 OnOpen", ""})},
+        // Its second look, where it is examined; the first follows links.
         EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
-                        [](const ScratchDir &d, Shell &s) {
-                          // Its second look, where it is examined; the first follows
-                          // links
-                          failing_over_old(d, s, "statx:error=EIO:when=2", "ai_fixed.obj");
-                        },
-                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                        over_old_failing("statx:error=EIO:when=2", "ai_fixed.obj"), 1,
+                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // Made for this user alone and exclusively, and a taken name tried again.
-        EnvironmentCase{"NamedNewFileIsMadeSafely", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          d.write("ai_fixed.obj", "old");
-                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                      "LD_PRELOAD=" TARVELLO_NAMED_NEW_FILE;
-                        },
-                        0, "", crlf({"H", "L11", ""}), old_kept},
+        EnvironmentCase{"NamedNewFileIsMadeSafely",
+                        crlf({"H", "L1"}),
+                        sh(kOld).under(kPreload + TARVELLO_NAMED_NEW_FILE),
+                        0,
+                        "",
+                        crlf({"H", "L11", ""}),
+                        {kOldKept}},
         // Each call on a file that a signal interrupts is made again.
-        EnvironmentCase{"InterruptedCallsOnFilesAreRetried", crlf({"H", kCall, "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          d.write("ai_fixed.obj", "old");
-                          s.wrapper =
-                              "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P ai.obj "
-                              "-P ai_fixed.obj -P vars/function.txt -P . -e "
-                              "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:error="
-                              "EINTR:when=1";
-                        },
-                        0, "", crlf({"H", kCallFixed, "L11", ""}), old_kept},
+        EnvironmentCase{"InterruptedCallsOnFilesAreRetried",
+                        crlf({"H", kCall, "L1"}),
+                        sh(kOld).under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P "
+                                       "ai.obj -P ai_fixed.obj -P vars/function.txt -P . -e "
+                                       "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:"
+                                       "error=EINTR:when=1"),
+                        0,
+                        "",
+                        crlf({"H", kCallFixed, "L11", ""}),
+                        {kOldKept}},
         EnvironmentCase{"TakenNewNameIsRetried", crlf({"H", "L1"}),
                         failing("linkat:error=EEXIST:when=1"), 0, "", crlf({"H", "L11", ""})},
         // A close that reports a lost write, as NFS may.
         EnvironmentCase{"FailedCloseIsAnError", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          d.write("ai_fixed.obj", "old");
-                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                      "LD_PRELOAD=" TARVELLO_FAILING_CLOSE;
-                        },
-                        1, "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
+                        sh(kOld).under(kPreload + TARVELLO_FAILING_CLOSE), 1,
+                        "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
         // The empty file could not take the old one's place: nothing moved.
         EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
                         over_old_failing("renameat2:error=EIO:when=1"), 1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
-        // The old result, exchanged for the empty file, could not become the backup: it
         // The result could not take the empty file's place: the error says where the last one
         // is.
-        EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs", crlf({"H", "L1"}),
-                        over_old_failing("renameat2:error=EIO:when=4"), 1,
+        EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs",
+                        crlf({"H", "L1"}),
+                        over_old_failing("renameat2:error=EIO:when=4"),
+                        1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                        "", old_kept},
-        // goes back.
-        EnvironmentCase{"FailedMoveAsidePutsTheOldBack", crlf({"H", "L1"}),
-                        over_old_failing("renameat2:error=EIO:when=3"), 1,
-                        "tarvello: cannot move aside ai_fixed.obj: Input/output error\n", "old",
-                        [](const ScratchDir &d, const testing::ToolRun &) {
-                          EXPECT_FALSE(fs::exists(d.path() / "ai_fixed.obj.bak"));
-                        }},
-        EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          d.write("vars/handler.txt", kLongHandlers);
-                          s.wrapper = "ASAN_OPTIONS=verify_asan_link_order=0 "
-                                      "LD_PRELOAD=" TARVELLO_SHORT_READS;
-                        },
-                        0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
-        // Progress that fails to show, after the result is whole, still leaves no
-        // result.
-        EnvironmentCase{"ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
-                        [](const ScratchDir &d, Shell &s) {
-                          d.write("ai_fixed.obj", "old");
-                          s.output = ">screen.txt";
-                          s.wrapper = strace("write:error=EIO:when=3+", "screen.txt");
-                        },
+                        "",
+                        {kOldKept}},
+        // The old result, exchanged for the empty file, could not become the backup: it goes
+        // back.
+        EnvironmentCase{"FailedMoveAsidePutsTheOldBack",
+                        crlf({"H", "L1"}),
+                        over_old_failing("renameat2:error=EIO:when=3"),
                         1,
-                        "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
-                        "is now empty; the last result is kept in ai_fixed.obj.bak\n",
-                        ""},
+                        "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
+                        "old",
+                        {{"ls ai_fixed.obj.bak" + kNone, "none\n"}}},
+        // A handler table that only a reader going past its first 4 KiB finds the line in.
+        EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
+                        sh("for i in $(seq 200); do printf '\\thandler 0x01 OnFiller_____\\r\\n'; "
+                           "done >vars/handler.txt; printf '\\thandler 0x2A OnOpen\\r\\n' "
+                           ">>vars/handler.txt;")
+                            .under(kPreload + TARVELLO_SHORT_READS),
+                        0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
+        // Progress that fails to show, after the result is whole, still leaves no result.
+        EnvironmentCase{
+            "ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
+            sh(kOld).out(">screen.txt").under(strace("write:error=EIO:when=3+", "screen.txt")), 1,
+            "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
+            "is now empty; the last result is kept in ai_fixed.obj.bak\n",
+            ""},
         EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
                         failing("openat:error=EMFILE:when=1", "vars/handler.txt"), 1,
-                        "tarvello: cannot read vars/handler.txt: Too many open files; "
-                        "ai_fixed.obj is now empty\n",
+                        "tarvello: cannot read vars/handler.txt: Too many open files" + kEmptied,
                         ""},
         EnvironmentCase{"StdinClosedWithoutDevNull", listing_of(25000, "7"),
-                        [](const ScratchDir &, Shell &s) {
-                          s.input = "<&-";
-                          s.wrapper = strace("openat:error=ENOENT", "/dev/null");
-                        },
-                        1,
-                        "tarvello: standard input ended before a number was given; ai_fixed.obj is "
-                        "now empty\n",
-                        ""},
+                        failing("openat:error=ENOENT", "/dev/null").in("<&-"), 1,
+                        "tarvello: standard input ended before a number was given" + kEmptied, ""},
         EnvironmentCase{"InterruptedCallsAreRetried", crlf({"H", kCall, "L1"}),
-                        [](const ScratchDir &, Shell &s) {
-                          s.output = ">screen.txt";
-                          s.wrapper = strace("read:error=EINTR:when=1..3", "ai.obj") +
-                                      " -P screen.txt -e inject=write:error=EINTR:when=1..3";
-                        },
+                        sh().out(">screen.txt")
+                            .under(strace("read:error=EINTR:when=1..3", "ai.obj") +
+                                   " -P screen.txt -e inject=write:error=EINTR:when=1..3"),
                         0, "", crlf({"H", kCallFixed, "L11", ""})}),
     [](const auto &info) { return info.param.name; });
 
@@ -695,8 +519,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PosixStops, Environment,
     ::testing::Values(
-        EnvironmentCase{"TerminatedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        stopped_by("TERM"), 143, "", "", old_kept},
+        EnvironmentCase{"TerminatedMidRunLeavesItEmpty",
+                        listing_of(40000, "L1"),
+                        stopped_by("TERM"),
+                        143,
+                        "",
+                        "",
+                        {kOldKept}},
         EnvironmentCase{"InterruptedMidRunLeavesItEmpty", listing_of(40000, "L1"),
                         stopped_by("INT"), 130, "", ""},
         EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"), stopped_by("QUIT"), 131,
@@ -708,10 +537,9 @@ INSTANTIATE_TEST_SUITE_P(
                         stopped_in_named_file("ABRT"), 134, "", ""},
         // A stop that the process was started ignoring, as nohup starts it, ends nothing.
         EnvironmentCase{"IgnoredHangupIsNoStop", listing_of(40000, "L1"),
-                        [](const ScratchDir &d, Shell &s) {
-                          stopped_by("HUP")(d, s);
-                          s.setup += "trap '' HUP;";
-                        },
+                        sh(kOld + "ulimit -c 0; trap '' HUP;")
+                            .out(">screen.txt")
+                            .under(strace("write:signal=HUP:when=4", "screen.txt")),
                         0, "", kNotChecked},
         // A signal whose default leaves the process running, as a resized window's, removes
         // nothing.
@@ -744,12 +572,11 @@ void unmount(const std::string &route) {
 }
 
 /// A run whose input is ai_fixed.obj reached through a second mount of the
-/// folder, which shows the file under other device and index numbers.
+/// folder, which shows the file under other device and index numbers: "$PWD.route" in its shell.
 struct RouteCase {
   const char *name;
   std::string fixed; ///< what ai_fixed.obj holds
-  /// Leads an input through `route`, the folder mounted again.
-  std::function<void(const ScratchDir &, const std::string &route, Shell &)> setup;
+  Shell shell;       ///< leads an input through the folder mounted again
   int status;
   std::string err;
   std::string backup{}; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
@@ -770,9 +597,7 @@ TEST_P(SecondRoute, LosesNothing) {
   dir.write_tables();
   dir.write("ai_fixed.obj", c.fixed);
   const auto time = fs::last_write_time(dir.path() / "ai_fixed.obj");
-  Shell shell;
-  c.setup(dir, route, shell);
-  const auto run = run_tool(dir, "10 5\n", shell);
+  const auto run = run_tool(dir, "10 5\n", c.shell);
   unmount(route);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, c.err);
@@ -788,40 +613,22 @@ TEST_P(SecondRoute, LosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Posix, SecondRoute,
-    ::testing::Values(RouteCase{"ToTheListing", "H\r\nL1\r\n",
-                                [](const ScratchDir &d, const std::string &route, Shell &) {
-                                  fs::remove(d.path() / "ai.obj");
-                                  fs::create_symlink(route + "/ai_fixed.obj", d.path() / "ai.obj");
-                                },
-                                1, put_back_error("ai.obj")},
-                      RouteCase{"ToATable", crlf({kCallFixed}),
-                                [](const ScratchDir &d, const std::string &route, Shell &) {
-                                  fs::remove(d.path() / "vars/function.txt");
-                                  fs::create_symlink(route + "/ai_fixed.obj",
-                                                     d.path() / "vars/function.txt");
-                                },
-                                1, put_back_error("vars/function.txt")},
-                      // The listing is the backup, which the run would replace: it keeps its bytes.
-                      RouteCase{"ToTheBackup", "old",
-                                [](const ScratchDir &d, const std::string &route, Shell &) {
-                                  fs::rename(d.path() / "ai.obj", d.path() / "ai_fixed.obj.bak");
-                                  fs::create_symlink(route + "/ai_fixed.obj.bak",
-                                                     d.path() / "ai.obj");
-                                },
-                                1, put_back_error("ai.obj"), "H\r\nL1\r\n"},
-                      // The answers are read from the old file, which is kept whole.
-                      RouteCase{"ToStandardInput", "10 5\n",
-                                [](const ScratchDir &, const std::string &route, Shell &s) {
-                                  s.input = "<" + route + "/ai_fixed.obj";
-                                },
-                                0, ""},
-                      // What the run prints is added to the old file, which keeps its bytes.
-                      RouteCase{"ToBothConsoleStreams", "old",
-                                [](const ScratchDir &, const std::string &route, Shell &s) {
-                                  s.output = ">>" + route + "/ai_fixed.obj";
-                                  s.error = "2>>" + route + "/ai_fixed.obj";
-                                },
-                                0, ""}),
+    ::testing::Values(
+        RouteCase{"ToTheListing", "H\r\nL1\r\n", sh("ln -sf \"$PWD.route/ai_fixed.obj\" ai.obj;"),
+                  1, put_back_error("ai.obj")},
+        RouteCase{"ToATable", crlf({kCallFixed}),
+                  sh("ln -sf \"$PWD.route/ai_fixed.obj\" vars/function.txt;"), 1,
+                  put_back_error("vars/function.txt")},
+        // The listing is the backup, which the run would replace: it keeps its bytes.
+        RouteCase{"ToTheBackup", "old",
+                  sh("mv ai.obj ai_fixed.obj.bak && ln -s \"$PWD.route/ai_fixed.obj.bak\" ai.obj;"),
+                  1, put_back_error("ai.obj"), "H\r\nL1\r\n"},
+        // The answers are read from the old file, which is kept whole.
+        RouteCase{"ToStandardInput", "10 5\n", sh().in("<\"$PWD.route/ai_fixed.obj\""), 0, ""},
+        // What the run prints is added to the old file, which keeps its bytes.
+        RouteCase{"ToBothConsoleStreams", "old",
+                  sh().out(">>\"$PWD.route/ai_fixed.obj\"").errs("2>>\"$PWD.route/ai_fixed.obj\""),
+                  0, ""}),
     [](const auto &info) { return info.param.name; });
 
 // A mount that widens what a new file is given, and ignores a change of it.
@@ -941,7 +748,9 @@ TEST(PosixRoot, SecurityAttributeIsNotCarried) {
   shell.setup = "setfattr -n security.note -v gone ai_fixed.obj && ";
   const auto run = run_tool(dir, "10 5\n", shell);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(output_of(dir, "getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null"), "");
+  EXPECT_EQ(
+      testing::output_of(dir, "getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null"),
+      "");
 }
 
 // A group that the owner is not in and whose members the file shuts out

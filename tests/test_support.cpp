@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -143,6 +144,20 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   std::error_code ignored;
   fs::remove_all(console, ignored);
   return run;
+}
+
+std::string output_of(const ScratchDir &dir, const std::string &command) {
+  std::string printed;
+  if (FILE *pipe = popen(("cd " + quoted(dir.path()) + " && " + command).c_str(), "r")) {
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) printed += static_cast<char>(c);
+    pclose(pipe);
+  }
+  return printed;
+}
+
+void expect_printed(const ScratchDir &dir, const std::vector<Printed> &checks) {
+  for (const Printed &check : checks)
+    EXPECT_EQ(output_of(dir, check.command), check.output) << check.command;
 }
 
 bool windows_build() { return std::getenv("TARVELLO_EXE_WRAPPER") != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tarvello::testing {
 
@@ -77,7 +78,37 @@ struct Shell {
   std::string output;  ///< stdout instead of a file: ">&-" for closed, or "| head -c 1" for a pipe
   std::string error;   ///< stderr instead of a file, such as "2>vars/handler.txt"
   std::string program; ///< a program that starts the tool instead of the tool itself
+
+  // Each sets one field, so that a case says its shell in one expression, as data.
+  Shell &with_args(std::string v) { return set(args, std::move(v)); }
+  Shell &under(std::string v) { return set(wrapper, std::move(v)); }
+  Shell &in(std::string v) { return set(input, std::move(v)); }
+  Shell &out(std::string v) { return set(output, std::move(v)); }
+  Shell &errs(std::string v) { return set(error, std::move(v)); }
+  Shell &by(std::string v) { return set(program, std::move(v)); }
+
+private:
+  Shell &set(std::string &field, std::string v) {
+    field = std::move(v);
+    return *this;
+  }
 };
+
+/// A shell that runs `setup`, commands such as "ln -s a b;", in the folder before the tool.
+inline Shell sh(std::string setup = "") {
+  Shell shell;
+  shell.setup = std::move(setup);
+  return shell;
+}
+
+/// What a command run in the folder after the run must print: a check said as data.
+struct Printed {
+  std::string command, output;
+};
+/// What `command` prints, run in `dir`.
+std::string output_of(const ScratchDir &dir, const std::string &command);
+/// Checks each of `checks` in `dir`.
+void expect_printed(const ScratchDir &dir, const std::vector<Printed> &checks);
 
 /// The command that starts the tested build, as a shell reads it.
 std::string tool_command();
