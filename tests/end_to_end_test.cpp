@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvello {
 namespace {
@@ -17,6 +19,7 @@ using testing::listing_of;
 using testing::run_tool;
 using testing::ScratchDir;
 using testing::screen_after;
+using testing::sh;
 using testing::Shell;
 using namespace std::string_literals;
 
@@ -151,149 +154,165 @@ TEST(Arguments, NameTheFolderToWorkIn) {
   }
 }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 struct ErrorCase {
   const char *name;
-  std::function<void(const ScratchDir &)> setup;
+  Files files; ///< what the folder holds first
   std::string answers;
   std::string err;
   std::string screen;
-  testing::Expected fixed; // ai_fixed.obj afterwards
-  std::function<void(const ScratchDir &)> then = [](const ScratchDir &) {
-  }; // further checks of the folder
+  testing::Expected fixed;              ///< ai_fixed.obj afterwards
+  std::vector<testing::Printed> then{}; ///< further checks of the folder
+  Shell shell{};                        ///< its setup makes what files cannot: folders, links
 };
 
 const testing::Expected kAbsent = testing::Expected::absent();
 /// The error for a missing listing, which names the folder looked in.
 const std::string kNoListing = "tarvello: cannot read ai.obj in <folder>: " +
                                testing::cause("No such file or directory", "File not found") + "\n";
+const std::string kIsAFolder = testing::cause("Is a directory", "a folder");
 
 class Error : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Error, IsOneLineOnStderrAndExitStatusOne) {
   const ErrorCase &c = GetParam();
   const ScratchDir dir;
-  c.setup(dir);
-  const auto run = run_tool(dir, c.answers);
+  for (const auto &[name, bytes] : c.files) dir.write(name, bytes);
+  const auto run = run_tool(dir, c.answers, c.shell);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
   EXPECT_EQ(run.out, c.screen);
   c.fixed.check(dir, "ai_fixed.obj");
   EXPECT_EQ(testing::new_files_left(dir), 0);
-  c.then(dir);
+  testing::expect_printed(dir, c.then);
 }
 
-void listing(const ScratchDir &dir, const std::string &text) {
-  dir.write("ai.obj", text);
-  dir.write("ai_fixed.obj", "old output\r\n");
-  dir.write_tables();
+/// A folder of the listing `text`, empty tables and an old result.
+Files over_old(const std::string &text) {
+  return {{"ai.obj", text},         {"ai_fixed.obj", "old output\r\n"}, {"vars/function.txt", ""},
+          {"vars/handler.txt", ""}, {"vars/push_event.txt", ""},        {"vars/fetch_id.txt", ""}};
 }
 
-void old_kept(const ScratchDir &dir) { EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old output\r\n"); }
+const testing::Printed kOldKept{"cat ai_fixed.obj.bak", "old output\r\n"};
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Error,
     ::testing::Values(
-        ErrorCase{"ListingMissing", [](const ScratchDir &) {}, "1 1", kNoListing, "", kAbsent},
+        ErrorCase{"ListingMissing", {}, "1 1", kNoListing, "", kAbsent},
+        // The first in name order of the names with one more extension.
         ErrorCase{"ListingHiddenBehindAnExtension",
-                  [](const ScratchDir &d) {
-                    // The first in name order of the names with one more extension.
-                    for (const char *name : {"ai.obj.zzz", "ai.obj.a.b", "ai.obj.txt"}) {
-                      d.write(name, "H\r\n");
-                    }
-                  },
+                  {{"ai.obj.zzz", "H\r\n"}, {"ai.obj.a.b", "H\r\n"}, {"ai.obj.txt", "H\r\n"}},
                   "1 1",
                   kNoListing.substr(0, kNoListing.size() - 1) +
                       " (there is an ai.obj.txt: Windows may hide its last extension)\n",
-                  "", kAbsent},
+                  "",
+                  kAbsent},
         ErrorCase{"ListingMissingLeavesOldOutputAlone",
-                  [](const ScratchDir &d) { d.write("ai_fixed.obj", "old"); }, "1 1", kNoListing,
-                  "", "old"},
-        ErrorCase{"ListingIsUtf16", [](const ScratchDir &d) { listing(d, "\xFF\xFEH\0\r\0\n\0"s); },
-                  "1 1", "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n",
-                  "", "old output\r\n"},
-        ErrorCase{"ListingIsBigEndianUtf16",
-                  [](const ScratchDir &d) { listing(d, "\xFE\xFF\0H\0\r\0\n"s); }, "1 1",
+                  {{"ai_fixed.obj", "old"}},
+                  "1 1",
+                  kNoListing,
+                  "",
+                  "old"},
+        ErrorCase{"ListingIsUtf16", over_old("\xFF\xFEH\0\r\0\n\0"s), "1 1",
                   "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
                   "old output\r\n"},
-        ErrorCase{
-            "ListingIsADirectory",
-            [](const ScratchDir &d) { std::filesystem::create_directory(d.path() / "ai.obj"); },
-            "1 1",
-            "tarvello: cannot read ai.obj: " + testing::cause("Is a directory", "a folder") + "\n",
-            "", kAbsent},
-        ErrorCase{"OutputIsADirectory",
-                  [](const ScratchDir &d) {
-                    d.write("ai.obj", "H\r\n");
-                    d.write("ai_fixed.obj/kept", "old");
-                  },
+        ErrorCase{"ListingIsBigEndianUtf16", over_old("\xFE\xFF\0H\0\r\0\n"s), "1 1",
+                  "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
+                  "old output\r\n"},
+        ErrorCase{"ListingIsADirectory",
+                  {},
                   "1 1",
-                  "tarvello: cannot replace ai_fixed.obj: " +
-                      testing::cause("Is a directory", "a folder") + "\n",
-                  "", testing::Expected::not_checked(),
-                  [](const ScratchDir &d) {
-                    EXPECT_TRUE(std::filesystem::is_directory(d.path() / "ai_fixed.obj"));
-                    EXPECT_EQ(d.read("ai_fixed.obj/kept"), "old");
-                  }},
+                  "tarvello: cannot read ai.obj: " + kIsAFolder + "\n",
+                  "",
+                  kAbsent,
+                  {},
+                  sh("mkdir ai.obj;")},
+        ErrorCase{"OutputIsADirectory",
+                  {{"ai.obj", "H\r\n"}, {"ai_fixed.obj/kept", "old"}},
+                  "1 1",
+                  "tarvello: cannot replace ai_fixed.obj: " + kIsAFolder + "\n",
+                  "",
+                  testing::Expected::not_checked(),
+                  {{"cat ai_fixed.obj/kept", "old"}}},
         ErrorCase{"OutputIsTheListing",
-                  [](const ScratchDir &d) {
-                    d.write("ai.obj", "H\r\n");
-                    std::filesystem::create_symlink("ai.obj", d.path() / "ai_fixed.obj");
-                  },
-                  "1 1", "tarvello: ai_fixed.obj is the same file as ai.obj\n", "", "H\r\n"},
+                  {{"ai.obj", "H\r\n"}},
+                  "1 1",
+                  "tarvello: ai_fixed.obj is the same file as ai.obj\n",
+                  "",
+                  "H\r\n",
+                  {},
+                  sh("ln -s ai.obj ai_fixed.obj;")},
         // The tables are checked before the first question, so their warnings come first.
-        ErrorCase{
-            "TablesCheckedBeforeTheFirstQuestion",
-            [](const ScratchDir &d) { d.write("ai.obj", "H\r\n"); }, "",
-            "tarvello: warning: no folder vars in <folder>, so every reference line is kept\n" +
-                kInputEnded + kEmptied,
-            kBanner + kAskL, ""},
+        ErrorCase{"TablesCheckedBeforeTheFirstQuestion",
+                  {{"ai.obj", "H\r\n"}},
+                  "",
+                  "tarvello: warning: no folder vars in <folder>, so every reference line is "
+                  "kept\n" +
+                      kInputEnded + kEmptied,
+                  kBanner + kAskL,
+                  ""},
         // A run stopped at a prompt, or failed on a line, keeps the last result.
-        ErrorCase{"InputEndsAtTheFirstPrompt", [](const ScratchDir &d) { listing(d, "H\r\nL1"); },
-                  "", kInputEnded + kKept, kBanner + kAskL, "", old_kept},
-        ErrorCase{"PipedAnswerIsNoNumber", [](const ScratchDir &d) { listing(d, "H\r\nL1"); },
-                  "12abc\n3\n",
+        ErrorCase{"InputEndsAtTheFirstPrompt",
+                  over_old("H\r\nL1"),
+                  "",
+                  kInputEnded + kKept,
+                  kBanner + kAskL,
+                  "",
+                  {kOldKept}},
+        ErrorCase{"PipedAnswerIsNoNumber", over_old("H\r\nL1"), "12abc\n3\n",
                   "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" +
                       kKept,
                   kBanner + kAskL, ""},
         ErrorCase{"LineTooLong",
-                  [](const ScratchDir &d) {
-                    listing(d, crlf({"H", "L1", k999 + "x", "L2"}));
-                  },
-                  "100 0", "tarvello: ai.obj:3: line longer than 999 characters" + kKept,
-                  screen_after(1), "", old_kept},
-        ErrorCase{"FirstLineTooLong", [](const ScratchDir &d) { listing(d, k999 + "xx"); }, "0 0",
+                  over_old(crlf({"H", "L1", k999 + "x", "L2"})),
+                  "100 0",
+                  "tarvello: ai.obj:3: line longer than 999 characters" + kKept,
+                  screen_after(1),
+                  "",
+                  {kOldKept}},
+        ErrorCase{"FirstLineTooLong", over_old(k999 + "xx"), "0 0",
                   "tarvello: ai.obj:1: line longer than 999 characters" + kKept, screen_after(0),
                   ""},
-        ErrorCase{"NumberOutOfRange",
-                  [](const ScratchDir &d) {
-                    listing(d, crlf({"H", "L5", "L99999999999"}));
-                  },
-                  "0 0",
+        ErrorCase{"NumberOutOfRange", over_old(crlf({"H", "L5", "L99999999999"})), "0 0",
                   "tarvello: ai.obj:3: number outside the range -2147483648 to 2147483647" + kKept,
                   screen_after(1), ""},
-        ErrorCase{"SumOutOfRange",
-                  [](const ScratchDir &d) {
-                    listing(d, crlf({"H", "\tjump L2147483647"}));
-                  },
-                  "1 0",
+        ErrorCase{"SumOutOfRange", over_old(crlf({"H", "\tjump L2147483647"})), "1 0",
                   "tarvello: ai.obj:2: 2147483647 plus the offset 1 is outside -2147483648 to "
                   "2147483647" +
                       kKept,
                   screen_after(0), ""},
-        ErrorCase{
-            "OutputIsASymbolicLinkToADevice",
-            [](const ScratchDir &d) {
-              d.write("ai.obj", crlf({"H", "L1"}));
-              std::filesystem::create_symlink("/dev/full", d.path() / "ai_fixed.obj");
-            },
-            // wine shows a link as what it leads to, here a device that Windows has no name for
-            "0 0",
-            "tarvello: cannot replace ai_fixed.obj: " +
-                testing::cause("a symbolic link", "Invalid parameter") + "\n",
-            "", testing::Expected::not_checked(),
-            [](const ScratchDir &d) {
-              EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "ai_fixed.obj"));
-            }}),
+        // wine shows a link as what it leads to, here a device that Windows has no name for.
+        ErrorCase{"OutputIsASymbolicLinkToADevice",
+                  {{"ai.obj", crlf({"H", "L1"})}},
+                  "0 0",
+                  "tarvello: cannot replace ai_fixed.obj: " +
+                      testing::cause("a symbolic link", "Invalid parameter") + "\n",
+                  "",
+                  testing::Expected::not_checked(),
+                  {{"test -L ai_fixed.obj && echo link", "link\n"}},
+                  sh("ln -s /dev/full ai_fixed.obj;")},
+        // A second run while the first waits at its prompt, from a FIFO held open, and has
+        // emptied ai_fixed.obj: it ends at once, and changes nothing.
+        ErrorCase{"SecondRunInTheFolderEndsAtOnce",
+                  over_old("H\r\nL1\r\n"),
+                  "10 5\n",
+                  "tarvello: another run is working in <folder>; let it end first\n",
+                  "",
+                  "",
+                  {kOldKept},
+                  sh("mkfifo answers && { " + testing::tool_command() +
+                     " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s "
+                     "ai_fixed.obj ] || [ $i -gt 999999 ]; do i=$((i+1)); done && ")},
+        // Refused for every user, root too, as Windows refuses it.
+        ErrorCase{"ReadOnlyResultIsRefused",
+                  over_old("H\r\n"),
+                  "1 1",
+                  "tarvello: cannot replace ai_fixed.obj: a read-only file\n",
+                  "",
+                  "old output\r\n",
+                  {},
+                  sh("chmod 444 ai_fixed.obj;")}),
     [](const auto &info) { return info.param.name; });
 
 // A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no
@@ -310,22 +329,6 @@ TEST(Backup, KeepsTheLastResult) {
     EXPECT_EQ(dir.read("ai_fixed.obj"), "H\r\n\r\n");
     EXPECT_EQ(dir.read("ai_fixed.obj.bak"), old.empty() ? "older" : old);
   }
-}
-
-// A second run while the first waits at its prompt: it ends at once, and changes nothing.
-TEST(Console, ASecondRunInTheFolderEndsAtOnce) {
-  const ScratchDir dir;
-  listing(dir, "H\r\nL1\r\n");
-  Shell shell; // the first waits for answers from a FIFO held open, and has emptied ai_fixed.obj
-  shell.setup =
-      "mkfifo answers && { " + testing::tool_command() +
-      " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s ai_fixed.obj ] || "
-      "[ $i -gt 999999 ]; do i=$((i+1)); done && ";
-  const auto run = run_tool(dir, "10 5\n", shell);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, testing::in_folder(
-                         "tarvello: another run is working in <folder>; let it end first\n", dir));
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old output\r\n");
 }
 
 /// Windows starts the tool with no standard input handle at all, through a
@@ -372,19 +375,6 @@ TEST(PosixConsole, TableWarningsFollowTheBanner) {
   EXPECT_EQ(dir.read("screen.txt"),
             kBanner + "tarvello: warning: vars/handler.txt: No such file or directory\n" +
                 screen_after(1).substr(kBanner.size()));
-}
-
-// A read-only result is refused for every user, root too, as Windows refuses it.
-TEST(Console, AReadOnlyResultIsRefused) {
-  const ScratchDir dir;
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
-  std::filesystem::permissions(dir.path() / "ai_fixed.obj", std::filesystem::perms(0444));
-  const auto run = run_tool(dir, "1 1");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot replace ai_fixed.obj: a read-only file\n");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
 }
 
 // A run from inside a zip that Windows opened in place says to extract it.

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvello {
 namespace {
@@ -14,6 +16,8 @@ using testing::listing_of;
 using testing::run_tool;
 using testing::ScratchDir;
 using testing::screen_after;
+using testing::sh;
+using testing::Shell;
 using namespace std::string_literals;
 
 const std::string kCall = "\tfunc_call\t0x0001\tOpenGate";
@@ -33,13 +37,21 @@ void write_tables(const ScratchDir &dir) {
       crlf({kGuard, "\tpush_int\t118"}));
 }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+/// A run over the tables of write_tables(), labels 10 and strings 5.
 struct TableRunCase {
   const char *name;
   std::string listing;
   std::string fixed;
   int passes;
-  std::string err; // the report of misses
+  std::string err; ///< the report of misses
+  Files files{};   ///< tables written anew before the run
+  Shell shell{};   ///< its setup changes the tables further
+  int status = 0;
 };
+
+const std::string kMissing = testing::cause("No such file or directory", "File not found");
 
 std::string report(const std::string &table, const std::string &what) {
   return "tarvello: warning: vars/" + table + ": " + what + "\n";
@@ -66,9 +78,10 @@ TEST_P(TableRun, FixesReferencesWithLabels10AndStrings5) {
   const ScratchDir dir;
   dir.write("ai.obj", c.listing);
   write_tables(dir);
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, c.err);
+  for (const auto &[name, bytes] : c.files) dir.write(name, bytes);
+  const auto run = run_tool(dir, "10 5\n", c.shell);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
   EXPECT_EQ(run.out, screen_after(c.passes));
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
 }
@@ -218,120 +231,94 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "tarvello: warning: ai.obj:1: the first line is copied as it stands, though "
                      "it is a reference "
-                     "line\n"}),
-    [](const auto &info) { return info.param.name; });
-
-TEST(TableRun, WarnsAboutEachTableThatCannotBeReadAndGoesOn) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kCall, kAlarm, "L1"}));
-  dir.write("vars/function.txt", crlf({kCallFixed}));
-  std::filesystem::create_directory(dir.path() / "vars/handler.txt");
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.status, 0);
-  const std::string missing = testing::cause("No such file or directory", "File not found");
-  EXPECT_EQ(
-      run.err,
-      "tarvello: warning: vars/handler.txt: " + testing::cause("Is a directory", "a folder") +
-          "\ntarvello: warning: vars/push_event.txt: " + missing +
-          "\ntarvello: warning: vars/fetch_id.txt: " + missing + "\n" +
-          report("push_event.txt", "1 reference line was kept, as the table cannot be read (" +
-                                       missing + "): ai.obj:3"));
-  EXPECT_EQ(run.out, screen_after(3));
-  EXPECT_EQ(dir.read("ai_fixed.obj"), crlf({"H", kCallFixed, kAlarm, "L1", ""}));
-}
-
-TEST(TableRun, AMissingTableNamesOneWithAnotherExtension) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kHandler}));
-  write_tables(dir);
-  std::filesystem::rename(dir.path() / "vars/handler.txt", dir.path() / "vars/handler.txt.txt");
-  const auto run = run_tool(dir, "10 5\n");
-  const std::string missing = testing::cause("No such file or directory", "File not found");
-  EXPECT_EQ(run.err,
-            report("handler.txt", missing + " (there is a " + std::string("vars/handler.txt.txt") +
-                                      ": Windows may hide its last extension)") +
+                     "line\n"},
+        TableRunCase{
+            "WarnsAboutEachTableThatCannotBeReadAndGoesOn",
+            crlf({"H", kCall, kAlarm, "L1"}),
+            crlf({"H", kCallFixed, kAlarm, "L1", ""}),
+            3,
+            "tarvello: warning: vars/handler.txt: " + testing::cause("Is a directory", "a folder") +
+                "\ntarvello: warning: vars/push_event.txt: " + kMissing +
+                "\ntarvello: warning: vars/fetch_id.txt: " + kMissing + "\n" +
+                report("push_event.txt",
+                       "1 reference line was kept, as the table cannot be read (" + kMissing +
+                           "): ai.obj:3"),
+            {},
+            sh("rm vars/handler.txt vars/push_event.txt vars/fetch_id.txt && mkdir "
+               "vars/handler.txt;")},
+        TableRunCase{
+            "AMissingTableNamesOneWithAnotherExtension",
+            crlf({"H", kHandler}),
+            crlf({"H", kHandler, ""}),
+            2,
+            report("handler.txt", kMissing + " (there is a vars/handler.txt.txt: "
+                                             "Windows may hide its last extension)") +
                 report("handler.txt", "1 reference line was kept, as the table cannot be read (" +
-                                          missing +
-                                          "; there is a vars/handler.txt.txt: Windows may "
-                                          "hide its last extension): ai.obj:2"));
-}
-
-// A table saved without a line break after its last line: the report says why that line's reference
-// missed.
-TEST(TableRun, AMissOnTheUnendedLastLineSaysHowToMendIt) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kCall, kHandler}));
-  write_tables(dir);
-  dir.write("vars/function.txt", "\tfunc_call\t0x0042\tSleep\r\n" + kCallFixed);
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.err,
+                                          kMissing +
+                                          "; there is a vars/handler.txt.txt: Windows may hide its "
+                                          "last extension): ai.obj:2"),
+            {},
+            sh("mv vars/handler.txt vars/handler.txt.txt;")},
+        // Saved without a line break after its last line: the report says why that line's
+        // reference missed.
+        TableRunCase{
+            "AMissOnTheUnendedLastLineSaysHowToMendIt",
+            crlf({"H", kCall, kHandler}),
+            crlf({"H", kCall, kHandlerFixed, ""}),
+            3,
             report("function.txt:2", "the last line has no line break and is never tried") +
                 report("function.txt",
                        "1 reference line was kept, as its match stands on the last line, "
                        "vars/function.txt:2, which has no line break and is never "
-                       "tried; add a line break after it: ai.obj:2"));
-}
-
-TEST(TableRun, TableOfOnlyAByteOrderMarkIsEmpty) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kHandler}));
-  write_tables(dir);
-  dir.write("vars/handler.txt", "\xEF\xBB\xBF");
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.err,
-            report("handler.txt",
-                   "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"));
-}
-
-TEST(TableRun, ReadsTablesAsTheirEditorsSaveThem) {
-  const ScratchDir dir;
-  dir.write("ai.obj",
-            crlf({"H", kCall, kHandler, kGuard, "\tpush_int\t0", kAlarm, "\tpush_int\t0"}));
-  write_tables(dir);
-  dir.write("vars/function.txt", "\xEF\xBB\xBF" + crlf({kCallFixed})); // a UTF-8 mark
-  dir.write("vars/handler.txt", "\xFF\xFE\t\0h\0\r\0\n\0"s);           // UTF-16
-  dir.write("vars/fetch_id.txt",
-            crlf({kGuard, "\tpush_int\t118"}) + "last"); // an unended match line
-  dir.write("vars/push_event.txt",
-            crlf({kAlarm}) + "\tpush_int\t21"); // an unended replacement line
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.err,
-      "tarvello: warning: vars/handler.txt: UTF-16 text; save it as plain (ANSI or UTF-8) text\n"
-      "tarvello: warning: vars/fetch_id.txt:3: the last line has no line break and is never "
-      "tried\n" +
-          report("handler.txt", "1 reference line was kept, as the table cannot be read (UTF-16 "
-                                "text; save it as plain (ANSI or UTF-8) text): ai.obj:3"));
-  EXPECT_EQ(dir.read("ai_fixed.obj"), crlf({"H", kCallFixed, kHandler, kGuard, "\tpush_int\t118",
-                                            kAlarm, "\tpush_int\t21", ""}));
-}
-
-TEST(TableRun, AMissingTableFolderIsOneWarning) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", kCall}));
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "tarvello: warning: no folder vars in " + testing::folder_as_written(dir) +
-                         ", so every reference line is kept\n" +
+                       "tried; add a line break after it: ai.obj:2"),
+            {{"vars/function.txt", "\tfunc_call\t0x0042\tSleep\r\n" + kCallFixed}}},
+        TableRunCase{"TableOfOnlyAByteOrderMarkIsEmpty",
+                     crlf({"H", kHandler}),
+                     crlf({"H", kHandler, ""}),
+                     2,
+                     report("handler.txt",
+                            "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"),
+                     {{"vars/handler.txt", "\xEF\xBB\xBF"}}},
+        // A UTF-8 mark, UTF-16, an unended match line and an unended replacement line.
+        TableRunCase{
+            "ReadsTablesAsTheirEditorsSaveThem",
+            crlf({"H", kCall, kHandler, kGuard, "\tpush_int\t0", kAlarm, "\tpush_int\t0"}),
+            crlf({"H", kCallFixed, kHandler, kGuard, "\tpush_int\t118", kAlarm, "\tpush_int\t21",
+                  ""}),
+            5,
+            "tarvello: warning: vars/handler.txt: UTF-16 text; save it as plain (ANSI or UTF-8) "
+            "text\ntarvello: warning: vars/fetch_id.txt:3: the last line has no line break and is "
+            "never tried\n" +
+                report("handler.txt", "1 reference line was kept, as the table cannot be read "
+                                      "(UTF-16 text; save it as plain (ANSI or UTF-8) text): "
+                                      "ai.obj:3"),
+            {{"vars/function.txt", "\xEF\xBB\xBF" + crlf({kCallFixed})},
+             {"vars/handler.txt", "\xFF\xFE\t\0h\0\r\0\n\0"s},
+             {"vars/fetch_id.txt", crlf({kGuard, "\tpush_int\t118"}) + "last"},
+             {"vars/push_event.txt", crlf({kAlarm}) + "\tpush_int\t21"}}},
+        TableRunCase{"AMissingTableFolderIsOneWarning",
+                     crlf({"H", kCall}),
+                     crlf({"H", kCall, ""}),
+                     2,
+                     "tarvello: warning: no folder vars in <folder>, so every reference line is "
+                     "kept\n" +
                          report("function.txt",
                                 "1 reference line was kept, as the table cannot be read (" +
                                     testing::cause("No such file or directory", "Path not found") +
-                                    "): ai.obj:2"));
-}
-
-TEST(TableRun, TableLineTooLongStopsTheRunWithoutAReport) {
-  const ScratchDir dir;
-  dir.write("ai.obj", crlf({"H", "\thandler 0x04 OnClose", kCall, "L2"}));
-  write_tables(dir);
-  dir.write("vars/function.txt", crlf({std::string(1000, 'x'), kCallFixed}));
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj "
-                     "is now empty\n");
-  EXPECT_EQ(run.out, screen_after(1));
-  EXPECT_EQ(dir.read("ai_fixed.obj"), ""); // a run that fails leaves nothing that looks finished
-}
+                                    "): ai.obj:2"),
+                     {},
+                     sh("rm -r vars;")},
+        // A run that fails leaves nothing that looks finished.
+        TableRunCase{"TableLineTooLongStopsTheRunWithoutAReport",
+                     crlf({"H", "\thandler 0x04 OnClose", kCall, "L2"}),
+                     "",
+                     1,
+                     "tarvello: vars/function.txt:1: line longer than 999 characters; ai_fixed.obj "
+                     "is now empty\n",
+                     {{"vars/function.txt", crlf({std::string(1000, 'x'), kCallFixed})}},
+                     {},
+                     1}),
+    [](const auto &info) { return info.param.name; });
 
 // Names missed more than once, and past the names the report keeps: every line counted once.
 TEST(TableRun, MissesPastTheKeptNamesAreCounted) {
