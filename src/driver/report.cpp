@@ -43,22 +43,18 @@ static std::string texts_named(unsigned bits) {
 }
 
 /// "COUNT ONE" or "COUNT MANY", as the count asks.
-static std::string counted(std::int64_t count, const char *one, const char *many) {
+static std::string counted(std::size_t count, const char *one, const char *many) {
   return std::to_string(count) + (count == 1 ? one : many);
-}
-static std::string counted(const LineTally &lines, const char *one, const char *many) {
-  return counted(lines.count, one, many);
 }
 
 /// "path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
 static std::string listed(const LineTally &lines, std::string_view listing,
                           std::size_t named = LineTally::kShown) {
   std::string text;
-  const std::size_t shown =
-      std::min({static_cast<std::size_t>(lines.count), LineTally::kShown, named});
+  const std::size_t shown = std::min({lines.count, LineTally::kShown, named});
   for (std::size_t i = 0; i < shown; ++i)
     text += (i == 0 ? "" : ", ") + message::position(listing, lines.first[i]);
-  const auto more = lines.count - static_cast<std::int64_t>(shown);
+  const std::size_t more = lines.count - shown;
   return more > 0 ? text + ", and " + std::to_string(more) + " more" : text;
 }
 
@@ -148,42 +144,39 @@ static std::string white_space_hint(const ReferenceTable &table, std::string_vie
   return "";
 }
 
+/// A key as the report names it: quoted, where its first `named` lines are, and the hint.
+static std::string named_key(const ReferenceTable &table, const KeyTally::Key &key,
+                             const char *listing, std::size_t named) {
+  return quoted_key(key.first) + " at " + listed(key.second, listing, named) +
+         white_space_hint(table, key.first);
+}
+
 /// A table's misses: one warning with their count; where they are all for one
 /// key, its lines in the same warning; else one warning for each key, most lines
 /// first, and the keys past those summed.
 static void warn_of_misses(std::ostream &err, const ReferenceTable &table,
                            const TableStatus &status, const char *listing) {
   const std::string at = message::shown(table.path) + ": ";
-  const LineTally &lines = status.misses;
-  std::string text = at + counted(lines, " reference line found no match and was kept",
-                                  " reference lines found no match and "
-                                  "were kept");
+  const std::string text =
+      at + counted(status.misses.count, " reference line found no match and was kept",
+                   " reference lines found no match and were kept");
   const std::vector<KeyTally::Key> keys = status.missed_keys.by_count();
-  const std::int64_t unkept = status.missed_keys.unkept();
-  if (keys.size() == 1 && unkept == 0) {
-    return message::print_warning(err, text + ": " + quoted_key(keys[0].first) + " at " +
-                                           listed(lines, listing) +
-                                           white_space_hint(table, keys[0].first));
-  }
-  message::print_warning(err,
-                         text + ", for " + (unkept > 0 ? "more than " : "") +
-                             counted(static_cast<std::int64_t>(keys.size()), " name", " names"));
-  std::int64_t rest = unkept;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i >= kKeysNamed) {
+  const std::size_t unkept = status.missed_keys.unkept();
+  if (keys.size() == 1 && unkept == 0)
+    return message::print_warning(err, text + ": " +
+                                           named_key(table, keys[0], listing, LineTally::kShown));
+  const std::string more = unkept > 0 ? "more than " : "";
+  message::print_warning(err, text + ", for " + more + counted(keys.size(), " name", " names"));
+  std::size_t rest = unkept;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (i < kKeysNamed)
+      message::print_warning(err, at + named_key(table, keys[i], listing, kLinesNamed));
+    else
       rest += keys[i].second.count;
-      continue;
-    }
-    message::print_warning(err, at + quoted_key(keys[i].first) + " at " +
-                                    listed(keys[i].second, listing, kLinesNamed) +
-                                    white_space_hint(table, keys[i].first));
-  }
-  const std::int64_t others =
-      static_cast<std::int64_t>(std::max(keys.size(), kKeysNamed) - kKeysNamed);
-  if (rest > 0) {
-    message::print_warning(err, at + counted(rest, " reference line", " reference lines") +
-                                    " for " + (unkept > 0 ? "more than " : "") +
-                                    counted(others, " other name", " other names"));
+  if (rest > 0) { // past the keys named: more of them than kKeysNamed
+    message::print_warning(
+        err, at + counted(rest, " reference line", " reference lines") + " for " + more +
+                 counted(keys.size() - kKeysNamed, " other name", " other names"));
   }
 }
 

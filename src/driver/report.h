@@ -19,11 +19,11 @@ enum class Rule;
 struct LineTally {
   static constexpr std::size_t kShown = 10;
 
-  std::int64_t count = 0;
+  std::size_t count = 0;
   std::array<std::int64_t, kShown> first{};
 
   void add(std::int64_t line) {
-    if (count < static_cast<std::int64_t>(kShown)) first[static_cast<std::size_t>(count)] = line;
+    if (count < kShown) first[count] = line;
     ++count;
   }
 };
@@ -43,11 +43,11 @@ public:
   /// The keys, most lines first, and among equals the first met first.
   std::vector<Key> by_count() const;
   /// The lines whose key was not kept.
-  std::int64_t unkept() const { return unkept_; }
+  std::size_t unkept() const { return unkept_; }
 
 private:
   std::map<std::string, LineTally, std::less<>> keys_;
-  std::int64_t unkept_ = 0;
+  std::size_t unkept_ = 0;
 };
 
 /// Lines the rules handled as they stand that the user may not have meant: a

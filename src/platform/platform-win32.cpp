@@ -9,13 +9,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <fcntl.h>
 #include <initializer_list>
 #include <io.h>
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -38,6 +38,9 @@ template <typename Call> auto fresh(Call call) {
   _doserrno = 0;
   return call();
 }
+
+/// The system's code for the call that just failed.
+int last_error() { return static_cast<int>(GetLastError()); }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -102,7 +105,7 @@ Look look_of(HANDLE handle) {
 
 /// The error of a look that just failed: only a path that leads nowhere is "nothing there".
 int failed_look() {
-  const int err = static_cast<int>(GetLastError());
+  const int err = last_error();
   return is_missing(err) ? 0 : err;
 }
 
@@ -118,11 +121,24 @@ int open_failure(const char *path) {
 unsigned chunk(std::size_t size) { return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX); }
 
 /// Wide text of the system in UTF-8, as every message is until a console window shows it.
-std::string utf8_of(const wchar_t *text, int size) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-  std::string converted(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, size, converted.data(), bytes, nullptr, nullptr);
+std::string utf8_of(std::wstring_view text) {
+  const int size = static_cast<int>(text.size());
+  std::string converted(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size,
+                                                                     nullptr, 0, nullptr, nullptr)),
+                        '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, converted.data(),
+                      static_cast<int>(converted.size()), nullptr, nullptr);
   return converted;
+}
+
+/// UTF-8 as the wide text a console window shows.
+std::wstring wide_of(std::string_view text) {
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+      L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
 }
 
 /// Standard error in a console window, each flushed line written as wide characters, for any
@@ -134,11 +150,7 @@ protected:
     return c;
   }
   int sync() override {
-    const int size = static_cast<int>(text_.size());
-    std::wstring wide(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text_.data(), size, nullptr, 0)),
-        L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text_.data(), size, wide.data(), static_cast<int>(wide.size()));
+    const std::wstring wide = wide_of(text_);
     DWORD written = 0;
     const bool whole = WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(),
                                      static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
@@ -167,7 +179,7 @@ long read_typed(char *data, std::size_t size) {
   }
   for (std::size_t cr = wide.find(L"\r\n"); cr != std::wstring::npos; cr = wide.find(L"\r\n", cr))
     wide.erase(cr, 1);
-  const std::string text = utf8_of(wide.data(), static_cast<int>(wide.size()));
+  const std::string text = utf8_of(wide);
   std::memcpy(data, text.data(), text.size());
   return static_cast<long>(text.size());
 }
@@ -187,7 +199,7 @@ int create_named(const char *path, int &fd) {
   const HANDLE handle =
       CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  int err = handle == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+  int err = handle == INVALID_HANDLE_VALUE ? last_error() : 0;
   // Gone when its handle closes, however the process ends; where it cannot, a stop still removes
   // it.
   (void)(err == 0 && set_vanishing(handle, true));
@@ -240,7 +252,7 @@ NameFacts examine_name(const char *path) {
                                ? data.dwFileAttributes
                                : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const int err = static_cast<int>(GetLastError());
+    const int err = last_error();
     facts.err = is_missing(err) ? 0 : err;
   } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     facts.kind = NameFacts::Kind::link; // a symbolic link or a junction
@@ -273,7 +285,7 @@ int NewFile::make(const char *target) {
 NewFile::Failure NewFile::seal(const NameFacts &) {
   if (fresh([this] { return _commit(fd_); }) != 0) return {Step::write, crt_failure()};
   if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes
-    return {Step::write, static_cast<int>(GetLastError())};
+    return {Step::write, last_error()};
   if (const int err = close_descriptor(std::exchange(fd_, -1)); err != 0) return {Step::write, err};
   return {};
 }
@@ -300,12 +312,12 @@ int NewFile::abandon() noexcept {
 /// Written through: no folder needs a sync after it.
 int move_file(const char *from, const char *to, bool replacing) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
-  return MoveFileExA(from, to, flags) != 0 ? 0 : static_cast<int>(GetLastError());
+  return MoveFileExA(from, to, flags) != 0 ? 0 : last_error();
 }
 
 int remove_file(const char *path) {
   if (DeleteFileA(path) != 0) return 0;
-  const int err = static_cast<int>(GetLastError());
+  const int err = last_error();
   return is_missing(err) ? 0 : err;
 }
 
@@ -316,10 +328,10 @@ int sync_working_folder() { return 0; } // every move was written through
 int hold_working_folder() {
   const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (folder == INVALID_HANDLE_VALUE) return last_error();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(folder, &info) != 0;
-  const int err = known ? 0 : static_cast<int>(GetLastError());
+  const int err = known ? 0 : last_error();
   CloseHandle(folder);
   if (!known) return err;
   char name[64];
@@ -330,7 +342,7 @@ int hold_working_folder() {
   static HANDLE held = nullptr;
   if (held != nullptr) CloseHandle(std::exchange(held, nullptr));
   held = CreateMutexA(nullptr, FALSE, name);
-  if (held == nullptr) return static_cast<int>(GetLastError());
+  if (held == nullptr) return last_error();
   return GetLastError() == ERROR_ALREADY_EXISTS ? kFolderBusy : 0;
 }
 
@@ -386,7 +398,7 @@ std::string describe_error(int err) {
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-  std::string described = size > 0 ? utf8_of(text, static_cast<int>(size)) : "";
+  std::string described = size > 0 ? utf8_of({text, size}) : "";
   LocalFree(text);
   described.erase(described.find_last_not_of("\r\n .") +
                   1); // one line, with no full stop before what follows
@@ -439,7 +451,7 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc}; // the system's own reading, in its code page
   std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
-    std::string &arg = args.emplace_back(utf8_of(wide[i], static_cast<int>(std::wcslen(wide[i]))));
+    std::string &arg = args.emplace_back(utf8_of(wide[i]));
     // cmd ends a quoted folder with \", which keeps the quote, and leaves blanks where redirections
     // stood.
     if (const std::size_t end = arg.find_last_not_of(' ');
