@@ -1,6 +1,8 @@
 #include "driver/dialogue.h"
 #include "io/error.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Q: Q: ", "tarvello: \"1O0\"" + kRange + "\n", ""},
         AskCase{"TerminalAsksAgainAfterAnEmptyLine", true, " \n5\n", "Q: Q: ", "", ""},
         AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // After an answer ended by Enter, the next question waits for a line of its own.
 TEST(AskOffset, AnEmptyLineAfterAnAnswerAsksAgain) {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         RunCase{"BareListingIsInTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}),
                 screen_after(1), "ai.obj", ""}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A folder or its ai.obj given as the argument is where the run works, as if
 // started there; any other file, or a second argument, is refused untouched.
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "old output\r\n",
                   {},
                   sh("chmod 444 ai_fixed.obj;")}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no
 // result, so an older one stays.

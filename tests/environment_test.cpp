@@ -26,6 +26,11 @@ using testing::Shell;
 
 const std::string kCall = "\tfunc_call\t0x0001\tOpenGate";
 const std::string kCallFixed = "\tfunc_call\t0x0105\tOpenGate";
+/// A listing of one label entry, and what a run with labels 10 and strings 5 makes of it.
+const std::string kL1 = crlf({"H", "L1"});
+const std::string kL11 = crlf({"H", "L11", ""});
+/// A listing long enough to be stopped while its result is written.
+const std::string kLong = listing_of(40000, "L1");
 const testing::Expected kNotChecked = testing::Expected::not_checked();
 const testing::Expected kAbsent = testing::Expected::absent();
 
@@ -175,18 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
         // errors.
         EnvironmentCase{
             "PromptsAtATerminalStayOutOfAFileOfErrors",
-            crlf({"H", "L1"}),
+            kL1,
             sh().by("timeout 20 script -qec \"'" TARVELLO_EXE "' >out.txt 2>err.txt\" /dev/null"),
             0,
             "",
-            crlf({"H", "L11", ""}),
+            kL11,
             {{"cat err.txt", ""}, {"grep -c '(Sxx): line 1 done' out.txt", "1\n"}}},
         // Another run holds the folder: this one ends before it looks at anything.
         EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n", sh(kOld).under("flock -n ."), 1,
                         "tarvello: another run is working in <folder>; let it end first\n", "old"},
         // Another run puts its result in place while this one waits for its answers: kept.
         EnvironmentCase{"ResultOfAnotherRunIsKept",
-                        crlf({"H", "L1"}),
+                        kL1,
                         sh("(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
                            "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
                            "echo 10 5) |")
@@ -194,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "tarvello: warning: ai_fixed.obj was written by another program during "
                         "the run; what it held is kept in ai_fixed.obj.bak\n",
-                        crlf({"H", "L11", ""}),
+                        kL11,
                         {{"cat ai_fixed.obj.bak", "theirs"}}},
         // What the run prints would be lost with the backup, which the run replaces.
         EnvironmentCase{"StderrIntoTheBackupIsRefused",
@@ -275,12 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"cat vars/handler.txt", "kept\r\n"}}},
         // The names a new file took from the process number, planted ahead of the run.
         EnvironmentCase{"PlantedNamesAreNoHindrance",
-                        crlf({"H", "L1"}),
+                        kL1,
                         sh().under("sh -c 'touch ai_fixed.obj.$$.part; for n in $(seq 99); "
                                    "do touch ai_fixed.obj.$$-$n.part; done; exec \"$0\"'"),
                         0,
                         "",
-                        crlf({"H", "L11", ""}),
+                        kL11,
                         {},
                         100},
         // Another program appends a line while the run waits at the table check.
@@ -312,13 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
         // writes stays in the scratch folder, never a name shared with other users.
         EnvironmentCase{
             "NewFileIsOwnerOnly",
-            crlf({"H", "L1"}),
+            kL1,
             sh("umask 000;")
                 .under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt "
                        "-e trace=openat,open,creat"),
             0,
             "",
-            crlf({"H", "L11", ""}),
+            kL11,
             {{"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -c ', 0600) = '", "2\n"},
              {"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -vc ', 0600) = '", "0\n"},
              {"stat -c %a ai_fixed.obj", "666\n"}}},
@@ -338,9 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                         sh().under(TARVELLO_NONBLOCKING).out("| (sleep 1; cat)"), 0, "",
                         listing_of(30000, "L11") + "\r\n"},
         // The answers come late, so the first read of standard input finds nothing yet.
-        EnvironmentCase{"NonBlockingStdinIsWaitedOn", crlf({"H", "L1"}),
+        EnvironmentCase{"NonBlockingStdinIsWaitedOn", kL1,
                         sh("(sleep 1; echo 10 5) |").under(TARVELLO_NONBLOCKING).in(" "), 0, "",
-                        crlf({"H", "L11", ""})},
+                        kL11},
         // With no old file, the new one has the rights that the umask leaves.
         EnvironmentCase{"NewFileFollowsTheUmask",
                         crlf({"H"}),
@@ -353,15 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
                         sh(kOld).under("flock ai_fixed.obj"), 0, "", "H\r\n\r\n"},
         EnvironmentCase{"SmallStack", crlf({"H", kCall}), sh("ulimit -s 128;"), 0, "",
                         crlf({"H", kCallFixed, ""})}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A system call that fails, or comes back short or interrupted.
 INSTANTIATE_TEST_SUITE_P(
     PosixFailingCalls, Environment,
     ::testing::Values(
-        EnvironmentCase{"ListingReadFailsMidRun", crlf({"H", "L1"}),
-                        failing("read:error=EIO:when=2", "ai.obj"), 1,
-                        "tarvello: cannot read ai.obj: Input/output error" + kEmptied, ""},
+        EnvironmentCase{"ListingReadFailsMidRun", kL1, failing("read:error=EIO:when=2", "ai.obj"),
+                        1, "tarvello: cannot read ai.obj: Input/output error" + kEmptied, ""},
         // A look that fails, as FUSE and NFS may, is never taken for nothing there.
         EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                         over_old_failing("statx:error=EIO:when=1", "vars/handler.txt"), 1,
@@ -390,9 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "H\r\n\r\n",
                         {kOldKept}},
         // As a kernel that knows no unnamed files refuses one.
-        EnvironmentCase{"NoUnnamedFilesTakesAName", crlf({"H", "L1"}),
-                        failing("openat:error=EISDIR:when=2..4+2", "."), 0, "",
-                        crlf({"H", "L11", ""})},
+        EnvironmentCase{"NoUnnamedFilesTakesAName", kL1,
+                        failing("openat:error=EISDIR:when=2..4+2", "."), 0, "", kL11},
         // The tool's own pipe alone: a sanitizer checks memory through pipes of its own.
         EnvironmentCase{"StandInThatCannotBeMadeEndsTheRun", "H\r\n",
                         failing("pipe,pipe2:error=EMFILE:when=1").in("<&-"), 1,
@@ -407,24 +410,23 @@ INSTANTIATE_TEST_SUITE_P(
             failing("read:error=EIO:when=4", "vars/function.txt"), 1,
             "tarvello: ai.obj:3: cannot read vars/function.txt: Input/output error" + kEmptied, ""},
         EnvironmentCase{"FailedSyncLeavesItEmpty",
-                        crlf({"H", "L1"}),
+                        kL1,
                         over_old_failing("fsync:error=EIO:when=3"),
                         1,
                         "tarvello: cannot write ai_fixed.obj: Input/output error; ai_fixed.obj "
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
                         "",
                         {kOldKept}},
-        EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", crlf({"H", "L1"}),
+        EnvironmentCase{"FailedFolderSyncSaysTheResultMayNotLast", kL1,
                         over_old_failing("fsync:error=EIO:when=4"), 1,
                         "tarvello: cannot sync the folder of ai_fixed.obj: Input/output error; "
                         "the new ai_fixed.obj may not last through a loss of power\n",
-                        crlf({"H", "L11", ""})},
+                        kL11},
         // As a file system that cannot sync a folder says.
-        EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", crlf({"H", "L1"}),
-                        over_old_failing("fsync:error=EINVAL:when=4"), 0, "",
-                        crlf({"H", "L11", ""})},
+        EnvironmentCase{"FolderThatCannotBeSyncedIsNoFault", kL1,
+                        over_old_failing("fsync:error=EINVAL:when=4"), 0, "", kL11},
         // Not forever: a retry could spin.
-        EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", crlf({"H", "L1"}),
+        EnvironmentCase{"WritesThatMakeNoProgressEndTheRun", kL1,
                         sh().out(">screen.txt")
                             .under("timeout 20 env " + strace("write:retval=0", "screen.txt")),
                         1, "tarvello: cannot write standard output: Input/output error" + kEmptied,
@@ -441,11 +443,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // Made for this user alone and exclusively, and a taken name tried again.
         EnvironmentCase{"NamedNewFileIsMadeSafely",
-                        crlf({"H", "L1"}),
+                        kL1,
                         sh(kOld).under(kPreload + TARVELLO_NAMED_NEW_FILE),
                         0,
                         "",
-                        crlf({"H", "L11", ""}),
+                        kL11,
                         {kOldKept}},
         // Each call on a file that a signal interrupts is made again.
         EnvironmentCase{"InterruptedCallsOnFilesAreRetried",
@@ -458,20 +460,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         crlf({"H", kCallFixed, "L11", ""}),
                         {kOldKept}},
-        EnvironmentCase{"TakenNewNameIsRetried", crlf({"H", "L1"}),
-                        failing("linkat:error=EEXIST:when=1"), 0, "", crlf({"H", "L11", ""})},
+        EnvironmentCase{"TakenNewNameIsRetried", kL1, failing("linkat:error=EEXIST:when=1"), 0, "",
+                        kL11},
         // A close that reports a lost write, as NFS may.
-        EnvironmentCase{"FailedCloseIsAnError", crlf({"H", "L1"}),
+        EnvironmentCase{"FailedCloseIsAnError", kL1,
                         sh(kOld).under(kPreload + TARVELLO_FAILING_CLOSE), 1,
                         "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
         // The empty file could not take the old one's place: nothing moved.
-        EnvironmentCase{"FailedReplacementKeepsTheOld", crlf({"H", "L1"}),
+        EnvironmentCase{"FailedReplacementKeepsTheOld", kL1,
                         over_old_failing("renameat2:error=EIO:when=1"), 1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // The result could not take the empty file's place: the error says where the last one
         // is.
         EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs",
-                        crlf({"H", "L1"}),
+                        kL1,
                         over_old_failing("renameat2:error=EIO:when=4"),
                         1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error; ai_fixed.obj "
@@ -481,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The old result, exchanged for the empty file, could not become the backup: it goes
         // back.
         EnvironmentCase{"FailedMoveAsidePutsTheOldBack",
-                        crlf({"H", "L1"}),
+                        kL1,
                         over_old_failing("renameat2:error=EIO:when=3"),
                         1,
                         "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
@@ -496,12 +498,12 @@ INSTANTIATE_TEST_SUITE_P(
                         0, "", crlf({"H", "\thandler 0x2A OnOpen", ""})},
         // Progress that fails to show, after the result is whole, still leaves no result.
         EnvironmentCase{
-            "ProgressThatFailsLeavesItEmpty", crlf({"H", "L1"}),
+            "ProgressThatFailsLeavesItEmpty", kL1,
             sh(kOld).out(">screen.txt").under(strace("write:error=EIO:when=3+", "screen.txt")), 1,
             "tarvello: cannot write standard output: Input/output error; ai_fixed.obj "
             "is now empty; the last result is kept in ai_fixed.obj.bak\n",
             ""},
-        EnvironmentCase{"TooManyOpenFilesAtTheCheck", crlf({"H", "L1"}),
+        EnvironmentCase{"TooManyOpenFilesAtTheCheck", kL1,
                         failing("openat:error=EMFILE:when=1", "vars/handler.txt"), 1,
                         "tarvello: cannot read vars/handler.txt: Too many open files" + kEmptied,
                         ""},
@@ -513,41 +515,33 @@ INSTANTIATE_TEST_SUITE_P(
                             .under(strace("read:error=EINTR:when=1..3", "ai.obj") +
                                    " -P screen.txt -e inject=write:error=EINTR:when=1..3"),
                         0, "", crlf({"H", kCallFixed, "L11", ""})}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A stop mid-run, while the new file is written.
 INSTANTIATE_TEST_SUITE_P(
     PosixStops, Environment,
     ::testing::Values(
-        EnvironmentCase{"TerminatedMidRunLeavesItEmpty",
-                        listing_of(40000, "L1"),
-                        stopped_by("TERM"),
-                        143,
-                        "",
-                        "",
-                        {kOldKept}},
-        EnvironmentCase{"InterruptedMidRunLeavesItEmpty", listing_of(40000, "L1"),
-                        stopped_by("INT"), 130, "", ""},
-        EnvironmentCase{"QuitMidRunLeavesItEmpty", listing_of(40000, "L1"), stopped_by("QUIT"), 131,
-                        "", ""},
+        EnvironmentCase{
+            "TerminatedMidRunLeavesItEmpty", kLong, stopped_by("TERM"), 143, "", "", {kOldKept}},
+        EnvironmentCase{"InterruptedMidRunLeavesItEmpty", kLong, stopped_by("INT"), 130, "", ""},
+        EnvironmentCase{"QuitMidRunLeavesItEmpty", kLong, stopped_by("QUIT"), 131, "", ""},
         // The new file has no name until it is whole, so nothing is left.
-        EnvironmentCase{"KilledMidRunLeavesNothing", listing_of(40000, "L1"), stopped_by("KILL"),
-                        137, "", ""},
-        EnvironmentCase{"AbortedMidRunLeavesNothing", listing_of(40000, "L1"),
-                        stopped_in_named_file("ABRT"), 134, "", ""},
+        EnvironmentCase{"KilledMidRunLeavesNothing", kLong, stopped_by("KILL"), 137, "", ""},
+        EnvironmentCase{"AbortedMidRunLeavesNothing", kLong, stopped_in_named_file("ABRT"), 134, "",
+                        ""},
         // A stop that the process was started ignoring, as nohup starts it, ends nothing.
-        EnvironmentCase{"IgnoredHangupIsNoStop", listing_of(40000, "L1"),
+        EnvironmentCase{"IgnoredHangupIsNoStop", kLong,
                         sh(kOld + "ulimit -c 0; trap '' HUP;")
                             .out(">screen.txt")
                             .under(strace("write:signal=HUP:when=4", "screen.txt")),
                         0, "", kNotChecked},
         // A signal whose default leaves the process running, as a resized window's, removes
         // nothing.
-        EnvironmentCase{"ResizedWindowIsNoStop", listing_of(40000, "L1"),
-                        stopped_in_named_file("WINCH"), 0, "", kNotChecked},
-        EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", listing_of(40000, "L1"),
-                        stopped_in_named_file("40"), 168, "", ""}),
-    [](const auto &info) { return info.param.name; });
+        EnvironmentCase{"ResizedWindowIsNoStop", kLong, stopped_in_named_file("WINCH"), 0, "",
+                        kNotChecked},
+        EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", kLong, stopped_in_named_file("40"),
+                        168, "", ""}),
+    testing::by_name);
 
 const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
 
@@ -629,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"ToBothConsoleStreams", "old",
                   sh().out(">>\"$PWD.route/ai_fixed.obj\"").errs("2>>\"$PWD.route/ai_fixed.obj\""),
                   0, ""}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A mount that widens what a new file is given, and ignores a change of it.
 TEST(PosixWideningMount, IsRefused) {
@@ -709,7 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot look at vars/handler.txt: Input/output error" + kKept, "", "old"},
         LookCase{"ListingAtTheEnd", "statx:error=EACCES:when=5", "ai.obj",
                  "cannot look at ai.obj: Permission denied" + kKept, "", "old"}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 /// Why a test of root's own is skipped where it runs as another user, or nothing.
 const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
@@ -786,7 +780,7 @@ INSTANTIATE_TEST_SUITE_P(
         // In the user's own folder, where the rename alone would go through.
         UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
                  "tarvello: cannot replace ai_fixed.obj: another user's file\n"}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
 TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {

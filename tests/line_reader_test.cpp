@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{std::string("x\0y", 3), false}, {"", true}}},
         ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}},
         ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 struct TooLongCase {
   const char *name;
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         TooLongCase{"CarriageReturnBeforeItsEnd", k999 + "\r\r\n",
                     ":1: line longer than 999 characters"},
         TooLongCase{"Huge", std::string(200000, 'z'), ":1: line longer than 999 characters"}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 TEST(LineReader, ReadsLinesAcrossBlockBoundaries) {
   const testing::ScratchDir dir;

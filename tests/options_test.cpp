@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "tarvello " TARVELLO_VERSION "\n"},
                       InformationCase{"FirstRequestWins", "x --version --help", false,
                                       "tarvello " TARVELLO_VERSION "\n"}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 TEST(Options, AnUnknownOneIsAnErrorBeforeAnyFileIsTouched) {
   const ScratchDir dir;
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaitCase{"EnterTypedAheadIsDropped", "\r\n", {"x", "\r\n", "later\r\n"}, 2},
                       WaitCase{"CtrlZIsNoEnter", "", {"\x1a", "\r\n"}, 2},
                       WaitCase{"AConsoleThatCannotBeReadEndsIt", "", {}, 0}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 } // namespace
 } // namespace tarvello

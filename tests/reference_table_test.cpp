@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"MissingTable", function_table, "<none>", kCall, "<cannot read>"},
         LookupCase{"TableIsADirectory", function_table, "<dir>", kCall, "<cannot read>"},
         LookupCase{"EmptyTable", function_table, "", kCall, std::nullopt}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 /// `count` short lines that hold no key, then `last` lines as given.
 std::string after_filler(std::size_t count, std::initializer_list<std::string> last) {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"TooLongUnendedLastLineAfterAMissNamesItsLine", function_table,
                                  after_filler(3000, {}) + std::string(1000, 'x'), kCall,
                                  "<error>:3001: line longer than 999 characters"}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     NextLine, Lookup,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kAlarm, ""},
         LookupCase{"OneUnendedLineNeverMatches", push_event_table, kAlarm, kAlarm, std::nullopt},
         LookupCase{"NoMatch", fetch_id_table, crlf({"a", "b"}), kAlarm, std::nullopt}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 TEST(Lookup, TableLineTooLongIsAnErrorNamingTheTable) {
   const ScratchDir dir;

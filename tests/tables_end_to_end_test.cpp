@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"vars/function.txt", crlf({std::string(1000, 'x'), kCallFixed})}},
                      {},
                      1}),
-    [](const auto &info) { return info.param.name; });
+    testing::by_name);
 
 // Names missed more than once, and past the names the report keeps: every line counted once.
 TEST(TableRun, MissesPastTheKeptNamesAreCounted) {

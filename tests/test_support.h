@@ -6,6 +6,9 @@
 
 namespace tarvello::testing {
 
+/// Names each case of a table by its `name`.
+inline constexpr auto by_name = [](const auto &info) { return std::string(info.param.name); };
+
 /// A fresh scratch directory, removed at the end unless the test failed, so a
 /// failing end-to-end run can be looked at afterwards.
 class ScratchDir {
