@@ -654,55 +654,70 @@ void over_old(const ScratchDir &dir) {
   dir.write("ai_fixed.obj", "old");
 }
 
-/// A look that fails, at one place where the run makes it: an error naming the
-/// file, with the last result and the older backup where the error says.
-struct LookCase {
-  const char *name;
-  const char *fault; ///< injected into the calls on `file`
-  const char *file;
-  std::string err;
-  std::string fixed, backup; ///< ai_fixed.obj and ai_fixed.obj.bak afterwards
-};
-
-class FailedLook : public ::testing::TestWithParam<LookCase> {};
-
-TEST_P(FailedLook, IsAnErrorThatLosesNothing) {
-  const LookCase &c = GetParam();
-  const ScratchDir dir;
-  over_old(dir);
-  dir.write("ai_fixed.obj.bak", "older");
-  Shell shell;
-  shell.wrapper = strace(c.fault, c.file);
-  const auto run = run_tool(dir, "10 5\n", shell);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(without_strace_notes(run.err), "tarvello: " + c.err + "\n");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
-  EXPECT_EQ(testing::new_files_left(dir), 0);
+/// A look that fails at one place where the run makes it, over an old result and an older
+/// backup: an error naming the file, with each where the error says.
+Shell look_failing(const std::string &fault, const std::string &file) {
+  return sh(kOld + "printf older >ai_fixed.obj.bak;").under(strace(fault, file));
 }
-
 const std::string kKept =
-    "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak";
+    "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
+const std::string kDenied = ": Permission denied\n";
+const Printed kOlderKept{"cat ai_fixed.obj.bak", "older"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Posix, FailedLook,
+    PosixFailedLooks, Environment,
     ::testing::Values(
-        LookCase{"ListingAsOpened", "statx:error=EACCES:when=2", "ai.obj",
-                 "cannot look at ai.obj: Permission denied", "old", "older"},
-        LookCase{"ListingAsARoute", "statx:error=EACCES:when=3", "ai.obj",
-                 "cannot look at ai.obj: Permission denied", "old", "older"},
-        LookCase{"Table", "statx:error=EACCES:when=1", "vars/fetch_id.txt",
-                 "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
-        LookCase{"Backup", "statx:error=EACCES:when=1", "ai_fixed.obj.bak",
-                 "cannot look at ai_fixed.obj.bak: Permission denied", "old", "older"},
+        EnvironmentCase{"ListingAsOpened",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=2", "ai.obj"),
+                        1,
+                        "tarvello: cannot look at ai.obj" + kDenied,
+                        "old",
+                        {kOlderKept}},
+        EnvironmentCase{"ListingAsARoute",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=3", "ai.obj"),
+                        1,
+                        "tarvello: cannot look at ai.obj" + kDenied,
+                        "old",
+                        {kOlderKept}},
+        EnvironmentCase{"Table",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=1", "vars/fetch_id.txt"),
+                        1,
+                        "tarvello: cannot look at vars/fetch_id.txt" + kDenied,
+                        "old",
+                        {kOlderKept}},
+        EnvironmentCase{"Backup",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=1", "ai_fixed.obj.bak"),
+                        1,
+                        "tarvello: cannot look at ai_fixed.obj.bak" + kDenied,
+                        "old",
+                        {kOlderKept}},
         // After the move: both files go back, as the run cannot tell whether the table reaches
         // them.
-        LookCase{"TableAfterTheMove", "statx:error=EACCES:when=2", "vars/fetch_id.txt",
-                 "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
-        LookCase{"TableAtItsCheck", "newfstatat:error=EIO:when=1", "vars/handler.txt",
-                 "cannot look at vars/handler.txt: Input/output error" + kKept, "", "old"},
-        LookCase{"ListingAtTheEnd", "statx:error=EACCES:when=5", "ai.obj",
-                 "cannot look at ai.obj: Permission denied" + kKept, "", "old"}),
+        EnvironmentCase{"TableAfterTheMove",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=2", "vars/fetch_id.txt"),
+                        1,
+                        "tarvello: cannot look at vars/fetch_id.txt" + kDenied,
+                        "old",
+                        {kOlderKept}},
+        EnvironmentCase{"TableAtItsCheck",
+                        "H\r\n",
+                        look_failing("newfstatat:error=EIO:when=1", "vars/handler.txt"),
+                        1,
+                        "tarvello: cannot look at vars/handler.txt: Input/output error" + kKept,
+                        "",
+                        {kOldKept}},
+        EnvironmentCase{"ListingAtTheEnd",
+                        "H\r\n",
+                        look_failing("statx:error=EACCES:when=5", "ai.obj"),
+                        1,
+                        "tarvello: cannot look at ai.obj: Permission denied" + kKept,
+                        "",
+                        {kOldKept}}),
     testing::by_name);
 
 /// Why a test of root's own is skipped where it runs as another user, or nothing.
