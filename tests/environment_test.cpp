@@ -31,6 +31,8 @@ const std::string kL1 = crlf({"H", "L1"});
 const std::string kL11 = crlf({"H", "L11", ""});
 /// A listing long enough to be stopped while its result is written.
 const std::string kLong = listing_of(40000, "L1");
+/// A folder path of over 400 characters, for a message that must name it whole.
+const std::string kLongPath = std::string(200, 'a') + "/" + std::string(200, 'b');
 const testing::Expected kNotChecked = testing::Expected::not_checked();
 const testing::Expected kAbsent = testing::Expected::absent();
 
@@ -357,7 +359,33 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"OutputLockedByAnotherProgram", "H\r\n",
                         sh(kOld).under("flock ai_fixed.obj"), 0, "", "H\r\n\r\n"},
         EnvironmentCase{"SmallStack", crlf({"H", kCall}), sh("ulimit -s 128;"), 0, "",
-                        crlf({"H", kCallFixed, ""})}),
+                        crlf({"H", kCallFixed, ""})},
+        // Answers typed at a terminal while the output goes to a file: the prompts, and an answer
+        // typed ahead, show on the terminal too; the file holds what it always held.
+        EnvironmentCase{
+            "PromptsReachThePersonWhenOutputGoesToAFile",
+            kL1,
+            sh().by("script -qec '" TARVELLO_EXE " >progress.txt' /dev/null").out(">terminal.txt"),
+            0,
+            "",
+            kL11,
+            {{"grep -c 'Start writing from entry (Lxx): ' terminal.txt", "1\n"},
+             {"grep -c 'Start writing from entry (Sxx): 5.$' terminal.txt", "1\n"},
+             {"cat progress.txt", testing::screen_after(2)}}},
+        EnvironmentCase{"LongFolderIsNamedWhole", "H\r\n",
+                        sh("mkdir -p " + kLongPath + " && cd " + kLongPath + " &&"), 1,
+                        "tarvello: cannot read ai.obj in <folder>/" + kLongPath +
+                            ": No such file or directory\n",
+                        kAbsent},
+        // Controls, bytes that are no UTF-8 and a mark that turns the text around; the letter
+        // stays.
+        EnvironmentCase{"FolderControlBytesShowAsQuestionMarks", "H\r\n",
+                        sh("mkdir 'a\x1b]0;title\x07\nb\xc2\x9b"
+                           "2J\xff\xfe\x9b\xe2\x80\xae\xd0\x96' && cd a?]* &&"),
+                        1,
+                        "tarvello: cannot read ai.obj in <folder>/a?]0;title??b?2J????\xd0\x96: No "
+                        "such file or directory\n",
+                        kAbsent}),
     testing::by_name);
 
 // A system call that fails, or comes back short or interrupted.
@@ -573,7 +601,8 @@ struct RouteCase {
   Shell shell;       ///< leads an input through the folder mounted again
   int status;
   std::string err;
-  std::string backup{}; ///< what ai_fixed.obj.bak must hold afterwards, where the case says
+  std::string backup{};  ///< what ai_fixed.obj.bak must hold afterwards, where the case says
+  std::string options{}; ///< bindfs's, for the second mount
 };
 
 class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
@@ -584,10 +613,10 @@ TEST_P(SecondRoute, LosesNothing) {
   const RouteCase &c = GetParam();
   const ScratchDir dir;
   const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route)) {
+  if (!mounted_again(dir, route, c.options)) {
     GTEST_SKIP() << kCannotMount;
   }
-  dir.write("ai.obj", "H\r\nL1\r\n");
+  dir.write("ai.obj", kL1);
   dir.write_tables();
   dir.write("ai_fixed.obj", c.fixed);
   const auto time = fs::last_write_time(dir.path() / "ai_fixed.obj");
@@ -622,30 +651,14 @@ INSTANTIATE_TEST_SUITE_P(
         // What the run prints is added to the old file, which keeps its bytes.
         RouteCase{"ToBothConsoleStreams", "old",
                   sh().out(">>\"$PWD.route/ai_fixed.obj\"").errs("2>>\"$PWD.route/ai_fixed.obj\""),
-                  0, ""}),
+                  0, ""},
+        // A mount that widens what a new file is given, and ignores a change of it.
+        RouteCase{
+            "ThatWidensANewFile", "old", sh("chmod 600 ai_fixed.obj && cd \"$PWD.route\" &&"), 1,
+            "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the "
+            "new file to more users than the old one\n",
+            "", "-o create-with-perms=0644,chmod-ignore"}),
     testing::by_name);
-
-// A mount that widens what a new file is given, and ignores a change of it.
-TEST(PosixWideningMount, IsRefused) {
-  const ScratchDir dir;
-  const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route, "-o create-with-perms=0644,chmod-ignore")) {
-    GTEST_SKIP() << kCannotMount;
-  }
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
-  fs::permissions(dir.path() / "ai_fixed.obj", fs::perms(0600));
-  Shell shell;
-  shell.setup = "cd " + route + " &&";
-  const auto run = run_tool(dir, "10 5\n", shell);
-  unmount(route);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the new "
-            "file to more users than the old one\n");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
-}
 
 /// A folder of a one-line listing, its tables and an old ai_fixed.obj, "old".
 void over_old(const ScratchDir &dir) {
@@ -815,46 +828,6 @@ TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
       run.err,
       "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder instead\n");
   EXPECT_EQ(dir.read("elsewhere"), "mounted");
-}
-
-// Answers typed at a terminal while the output goes to a file: the prompts,
-// and an answer typed ahead, show on the terminal too; the file holds what it always held.
-TEST(PosixTerminal, PromptsReachThePersonWhenOutputGoesToAFile) {
-  const ScratchDir dir;
-  dir.write("ai.obj", "H\r\nL1\r\n");
-  dir.write_tables();
-  Shell shell;
-  shell.program = "script -qec '" TARVELLO_EXE " >progress.txt' /dev/null";
-  const auto run = run_tool(dir, "10 5\n", shell);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("Start writing from entry (Lxx): "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Start writing from entry (Sxx): 5\r\n"), std::string::npos) << run.out;
-  EXPECT_EQ(dir.read("progress.txt"), testing::screen_after(2));
-}
-
-TEST(PosixMessages, NameALongFolderWhole) {
-  const ScratchDir dir;
-  const std::string folder = std::string(200, 'a') + "/" + std::string(200, 'b');
-  fs::create_directories(dir.path() / folder);
-  Shell shell;
-  shell.setup = "cd a*/b* &&";
-  const auto run = run_tool(dir, "", shell);
-  EXPECT_EQ(run.err, "tarvello: cannot read ai.obj in " + (dir.path() / folder).string() +
-                         ": No such file or directory\n");
-}
-
-TEST(PosixMessages, ShowAFoldersControlBytesAsQuestionMarks) {
-  const ScratchDir dir;
-  // Controls, bytes that are no UTF-8 and a mark that turns the text around; the letter stays.
-  const std::string folder = "a\x1b]0;title\x07\nb\xc2\x9b"
-                             "2J\xff\xfe\x9b\xe2\x80\xae\xd0\x96";
-  fs::create_directory(dir.path() / folder);
-  Shell shell;
-  shell.setup = "cd a* &&";
-  const auto run = run_tool(dir, "", shell);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: cannot read ai.obj in " + dir.path().string() +
-                         "/a?]0;title??b?2J????\xd0\x96: No such file or directory\n");
 }
 
 // However little memory there is, the run ends with its status and no signal:
