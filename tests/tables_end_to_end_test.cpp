@@ -39,6 +39,9 @@ void write_tables(const ScratchDir &dir) {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
+/// What `fixed` says where the result is the listing as it was, with the empty line of its end.
+const std::string kAsItWas = "(the listing as it was)";
+
 /// A run over the tables of write_tables(), labels 10 and strings 5.
 struct TableRunCase {
   const char *name;
@@ -83,7 +86,7 @@ TEST_P(TableRun, FixesReferencesWithLabels10AndStrings5) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
   EXPECT_EQ(run.out, screen_after(c.passes));
-  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
+  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed == kAsItWas ? c.listing + "\r\n" : c.fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MissesKeepEveryLine",
             crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
                   "\tfetch_i\t// cat_id", "S1.x"}),
-            crlf({"H", "\tfunc_call\t0x0002\tWander", "\thandler 0x04 OnClose", kNoise, "L3",
-                  "\tfetch_i\t// cat_id", "S1.x", ""}),
-            5,
+            kAsItWas, 5,
             report("function.txt",
                    "1 reference line found no match and was kept: \"\\tWander\" at ai.obj:2") +
                 report("handler.txt",
@@ -111,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 report("fetch_id.txt", "1 reference line found no match and was kept: "
                                        "\"\\tfetch_i\\t// cat_id\" at ai.obj:6")},
         TableRunCase{
-            "MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"),
-            listing_of(12, "\tfunc_call\t0x0002\tWander") + "\r\n", 13,
+            "MoreThanTenMisses", listing_of(12, "\tfunc_call\t0x0002\tWander"), kAsItWas, 13,
             report("function.txt",
                    "12 reference lines found no match and were kept: \"\\tWander\" at ai.obj:2, "
                    "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
@@ -123,9 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MissesAreNamedByKey",
             crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
                   "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud "}),
-            crlf({"H", "\tfunc_call\t0x0001\tWander", "\tfunc_call\t0x0001 Sleep",
-                  "\tfunc_call\t0x0001 Sleep", "\tfunc_call\t0x0001\tRingBellLoud ", ""}),
-            5,
+            kAsItWas, 5,
             report("function.txt", "4 reference lines found no match and were kept, for 3 names") +
                 report("function.txt", "\" Sleep\" at ai.obj:3, ai.obj:4; vars/function.txt:1 "
                                        "holds it with other white space") +
@@ -138,9 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
             "WhiteSpaceHintOnlyWhereItWouldMatch",
             crlf({"H", "\tfunc_call\t0x0001  Sleep  ", "\tfunc_call\t0x0001 func_call",
                   "\tfunc_call\t0x0001\tA\\tB"}),
-            crlf({"H", "\tfunc_call\t0x0001  Sleep  ", "\tfunc_call\t0x0001 func_call",
-                  "\tfunc_call\t0x0001\tA\\tB", ""}),
-            4,
+            kAsItWas, 4,
             report("function.txt", "3 reference lines found no match and were kept, for 3 names") +
                 report("function.txt", "\"  Sleep  \" at ai.obj:2; vars/function.txt:1 holds it "
                                        "with other white space") +
@@ -150,14 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                      crlf({"H", kAlarm, "\tpush_int\t21"}), 1, ""},
         TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard,
                      crlf({"H", kGuard, "\tpush_int\t118"}), 1, ""},
-        TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}),
-                     crlf({"H", kNoise, ""}), 1,
+        TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), kAsItWas, 1,
                      report("push_event.txt", "1 reference line found no match and was kept: "
                                               "\"\\tpush_event\\t// OnNoise\" at ai.obj:2")},
         TableRunCase{"MatchOnTheTablesLastLine", crlf({"H", kLast, "L1", "L2"}),
                      crlf({"H", kLast, "", "L12", ""}), 3, ""},
-        TableRunCase{"FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}),
-                     crlf({"H", kCall + "\tjump L1", ""}), 2,
+        TableRunCase{"FunctionCallBeforeJump", crlf({"H", kCall + "\tjump L1"}), kAsItWas, 2,
                      report("function.txt", "1 reference line found no match and was kept: "
                                             "\"\\tOpenGate\\tjump L1\" at ai.obj:2")},
         TableRunCase{
@@ -167,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
             "renumbered as an entry: ai.obj:2\n"},
         TableRunCase{"FetchIdIsNoTrigger", crlf({"H", "\tfetch_id\t// guard_id", "L1"}),
                      crlf({"H", "\tfetch_id\t// guard_id", "L11", ""}), 3, ""},
-        TableRunCase{"EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), crlf({"H", "\tfunc_call", ""}),
-                     2,
+        TableRunCase{"EmptyKeyIsKept", crlf({"H", "\tfunc_call"}), kAsItWas, 2,
                      report("function.txt",
                             "1 reference line found no match and was kept: \"\" at ai.obj:2")},
         // "Left" is a word, not a number: renumbered from 0, and named.
@@ -182,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
             "from "
             "0: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, ai.obj:9, "
             "ai.obj:10, ai.obj:11, and 2 more\n"},
-        TableRunCase{"TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}),
-                     crlf({"H", "Lfetch_i\t// guard", "x", ""}), 2,
+        TableRunCase{"TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}), kAsItWas,
+                     2,
                      report("fetch_id.txt", "1 reference line found no match and was kept: "
                                             "\"Lfetch_i\\t// guard\" at ai.obj:2") +
                          "tarvello: warning: 1 line that begins with L or S was taken by "
@@ -208,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
             "tarvello: warning: 4 lines that begin with L or S were taken by other rules and not "
             "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5\n"},
         TableRunCase{
-            "NearMissesAreNamed", listing_of(11, "\tjump\tL0"),
-            listing_of(11, "\tjump\tL0") + "\r\n", 12,
+            "NearMissesAreNamed", listing_of(11, "\tjump\tL0"), kAsItWas, 12,
             "tarvello: warning: 11 lines differ from a rule's text only in white space and were "
             "copied "
             "unchanged: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
@@ -249,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableRunCase{
             "AMissingTableNamesOneWithAnotherExtension",
             crlf({"H", kHandler}),
-            crlf({"H", kHandler, ""}),
+            kAsItWas,
             2,
             report("handler.txt", kMissing + " (there is a vars/handler.txt.txt: "
                                              "Windows may hide its last extension)") +
@@ -274,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"vars/function.txt", "\tfunc_call\t0x0042\tSleep\r\n" + kCallFixed}}},
         TableRunCase{"TableOfOnlyAByteOrderMarkIsEmpty",
                      crlf({"H", kHandler}),
-                     crlf({"H", kHandler, ""}),
+                     kAsItWas,
                      2,
                      report("handler.txt",
                             "1 reference line found no match and was kept: \"OnOpen\" at ai.obj:2"),
@@ -298,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"vars/push_event.txt", crlf({kAlarm}) + "\tpush_int\t21"}}},
         TableRunCase{"AMissingTableFolderIsOneWarning",
                      crlf({"H", kCall}),
-                     crlf({"H", kCall, ""}),
+                     kAsItWas,
                      2,
                      "tarvello: warning: no folder vars in <folder>, so every reference line is "
                      "kept\n" +

@@ -51,23 +51,12 @@ int exit_status(const fs::path &file) {
   return text.empty() ? -1 : std::stoi(text);
 }
 
-/// A Windows console writes each LF of stdout as CR LF; the text is the same.
-std::string without_console_line_breaks(const std::string &text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      plain += text[i];
-    }
-  }
-  return plain;
-}
-
-/// Windows writes the tables' paths with "\\"; the rest of a message is the same.
-std::string with_posix_table_paths(std::string text) {
-  for (std::size_t at = text.find("vars\\"); at != std::string::npos;
-       at = text.find("vars\\", at)) {
-    text[at + 4] = '/';
-  }
+/// `text` with each `from` as `to`: a Windows console writes each LF of stdout as CR LF, and
+/// Windows writes the tables' paths with "\\"; the rest of the text is the same.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
   return text;
 }
 } // namespace
@@ -136,10 +125,10 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   run.status = exit_status(console / "status");
   run.out = read_file(console / "stdout");
   if (windows_build()) {
-    run.out = without_console_line_breaks(run.out);
+    run.out = replaced(run.out, "\r\n", "\n");
   }
   run.raw_err = read_file(console / "stderr");
-  run.err = windows_build() ? with_posix_table_paths(without_console_line_breaks(run.raw_err))
+  run.err = windows_build() ? replaced(replaced(run.raw_err, "\r\n", "\n"), "vars\\", "vars/")
                             : run.raw_err;
   std::error_code ignored;
   fs::remove_all(console, ignored);
