@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "<error>:3001: line longer than 999 characters"},
                       LookupCase{"TooLongUnendedLastLineAfterAMissNamesItsLine", function_table,
                                  after_filler(3000, {}) + std::string(1000, 'x'), kCall,
-                                 "<error>:3001: line longer than 999 characters"}),
+                                 "<error>:3001: line longer than 999 characters"},
+                      LookupCase{"TooLongLineBeforeTheHitNamesItsLine", function_table,
+                                 crlf({"short", std::string(1000, 'x'), kMatch}), kCall,
+                                 "<error>:2: line longer than 999 characters"},
+                      LookupCase{"LinesPastTheMatchAreNotRead", function_table,
+                                 crlf({kMatch, std::string(5000, 'x')}), kCall, kMatch}),
     testing::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,32 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"OneUnendedLineNeverMatches", push_event_table, kAlarm, kAlarm, std::nullopt},
         LookupCase{"NoMatch", fetch_id_table, crlf({"a", "b"}), kAlarm, std::nullopt}),
     testing::by_name);
-
-TEST(Lookup, TableLineTooLongIsAnErrorNamingTheTable) {
-  const ScratchDir dir;
-  dir.write("vars/function.txt",
-            crlf({"short", std::string(1000, 'x'), "0123456789abcdefg\tOpenGate"}));
-  const std::string path = (dir.path() / "vars/function.txt").string();
-  ReferenceTable table = function_table;
-  table.path = path.c_str();
-  std::string result;
-  try {
-    lookup_reference(table, kCall, result);
-    FAIL() << "no error";
-  } catch (const Fatal &e) {
-    EXPECT_EQ(e.what(), path + ":2: line longer than 999 characters");
-  }
-}
-
-TEST(Lookup, LinesPastTheMatchAreNotRead) {
-  const ScratchDir dir;
-  dir.write("t", crlf({"0123456789abcdefg\tOpenGate", std::string(5000, 'x')}));
-  const std::string path = (dir.path() / "t").string();
-  ReferenceTable table = function_table;
-  table.path = path.c_str();
-  std::string result;
-  EXPECT_NE(lookup_reference(table, kCall, result), Match::none);
-}
 
 // A name byte after the key continues a longer name only where the key's own last byte is one too.
 TEST(Lookup, ALongerNameNeedsANameByteOnBothSides) {
