@@ -64,6 +64,8 @@ struct AskCase {
   std::string screen;
   std::string err;
   std::string error; // the Fatal that ends the dialogue, or empty when 5 is read
+  int asks = 1;      // each answer 5
+  bool shows_typed_ahead = false;
 };
 
 class AskOffset : public ::testing::TestWithParam<AskCase> {};
@@ -73,10 +75,10 @@ TEST_P(AskOffset, AsksAgainOnlyAtATerminal) {
   ConsoleInput in(c.typed);
   TextSink screen_sink;
   std::ostringstream err;
-  const Console console{in, screen_sink, err, c.interactive};
+  const Console console{in, screen_sink, err, c.interactive, c.shows_typed_ahead};
   OutBuffer screen(screen_sink);
   try {
-    EXPECT_EQ(ask_offset("Q: ", console, screen), 5);
+    for (int i = 0; i < c.asks; ++i) EXPECT_EQ(ask_offset("Q: ", console, screen), 5);
     EXPECT_EQ(c.error, "");
   } catch (const Fatal &e) {
     EXPECT_EQ(e.what(), c.error);
@@ -142,33 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"TerminalRejectsDigitsRunIntoText", true, "1O0\n5\n",
                 "Q: Q: ", "tarvello: \"1O0\"" + kRange + "\n", ""},
         AskCase{"TerminalAsksAgainAfterAnEmptyLine", true, " \n5\n", "Q: Q: ", "", ""},
-        AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""}),
+        AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""},
+        // After an answer ended by Enter, the next question waits for a line of its own.
+        AskCase{"AnEmptyLineAfterAnAnswerAsksAgain", true, "5 \n\n5\n", "Q: Q: Q: ", "", "", 2},
+        // At a terminal, an answer already typed when its prompt shows is echoed after it, as if
+        // typed there.
+        AskCase{"AnAnswerTypedAheadShowsAfterItsPrompt", true, "5 5\n", "Q: Q: 5\n", "", "", 2,
+                true}),
     testing::by_name);
-
-// After an answer ended by Enter, the next question waits for a line of its own.
-TEST(AskOffset, AnEmptyLineAfterAnAnswerAsksAgain) {
-  ConsoleInput in("5 \n\n7\n");
-  TextSink screen_sink;
-  std::ostringstream err;
-  const Console console{in, screen_sink, err, true};
-  OutBuffer screen(screen_sink);
-  EXPECT_EQ(ask_offset("Q: ", console, screen), 5);
-  EXPECT_EQ(ask_offset("Q: ", console, screen), 7);
-  EXPECT_EQ(screen_sink.text, "Q: Q: Q: ");
-}
-
-// At a terminal, an answer already typed when its prompt shows is echoed after it, as if typed
-// there.
-TEST(AskOffset, AnAnswerTypedAheadShowsAfterItsPrompt) {
-  ConsoleInput in("5 7\n");
-  TextSink screen_sink;
-  std::ostringstream err;
-  const Console console{in, screen_sink, err, true, true};
-  OutBuffer screen(screen_sink);
-  EXPECT_EQ(ask_offset("Q: ", console, screen), 5);
-  EXPECT_EQ(ask_offset("Q: ", console, screen), 7);
-  EXPECT_EQ(screen_sink.text, "Q: Q: 7\n");
-}
 
 } // namespace
 } // namespace tarvello

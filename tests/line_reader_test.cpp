@@ -13,33 +13,45 @@ namespace {
 
 using Lines = std::vector<std::pair<std::string, bool>>; // each line, and the end state after it
 
-Lines read_all(const testing::ScratchDir &dir, const std::string &bytes) {
+/// Each line of `bytes`, read from a file, and the error that ended the reading, after the file's
+/// path, if one did.
+std::pair<Lines, std::string> read_all(const testing::ScratchDir &dir, const std::string &bytes) {
   dir.write("f", bytes);
   const std::string path = (dir.path() / "f").string();
   LineReader reader;
   EXPECT_FALSE(reader.open(path.c_str()).failed());
   Lines lines;
-  while (!reader.at_end()) {
-    const std::string_view line = reader.read_line();
-    lines.emplace_back(std::string(line), reader.at_end());
+  try {
+    while (!reader.at_end()) {
+      const std::string_view line = reader.read_line();
+      lines.emplace_back(std::string(line), reader.at_end());
+    }
+  } catch (const ReadFailure &) {
+    return {lines, "a read failure"};
+  } catch (const Fatal &e) {
+    const std::string what = e.what();
+    return {lines, what.rfind(path, 0) == 0 ? what.substr(path.size()) : what};
   }
-  return lines;
+  return {lines, ""};
 }
 
 struct ReaderCase {
   const char *name;
   std::string bytes;
   Lines expected;
+  std::string error = ""; ///< what ends the reading, after the path
 };
 
 class ReadLines : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReadLines, SplitsAtLineFeedsAndEndsLikeTheListingFormat) {
   const testing::ScratchDir dir;
-  EXPECT_EQ(read_all(dir, GetParam().bytes), GetParam().expected);
+  EXPECT_EQ(read_all(dir, GetParam().bytes), std::make_pair(GetParam().expected, GetParam().error));
 }
 
 const std::string k999(999, 'x');
+const std::string kTooLong1 = ":1: line longer than 999 characters";
+const std::string kTooLong2 = ":2: line longer than 999 characters";
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ReadLines,
@@ -55,46 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("x\0y\r\n", 5),
                    {{std::string("x\0y", 3), false}, {"", true}}},
         ReaderCase{"LongestLine", k999 + "\r\n" + k999, {{k999, false}, {k999, true}}},
-        ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}}),
-    testing::by_name);
-
-struct TooLongCase {
-  const char *name;
-  std::string bytes;
-  std::string message;
-};
-
-class TooLong : public ::testing::TestWithParam<TooLongCase> {};
-
-TEST_P(TooLong, NamesTheFileAndLine) {
-  const testing::ScratchDir dir;
-  dir.write("f", GetParam().bytes);
-  const std::string path = (dir.path() / "f").string();
-  LineReader reader;
-  ASSERT_FALSE(reader.open(path.c_str()).failed());
-  try {
-    while (!reader.at_end()) {
-      reader.read_line();
-    }
-    FAIL() << "no error";
-  } catch (const ReadFailure &) {
-    FAIL() << "reported as a read failure";
-  } catch (const Fatal &e) {
-    EXPECT_EQ(e.what(), path + GetParam().message);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, TooLong,
-    ::testing::Values(
-        TooLongCase{"Ended", "ok\r\n" + k999 + "y\r\n", ":2: line longer than 999 characters"},
-        TooLongCase{"Unended", k999 + "y", ":1: line longer than 999 characters"},
-        TooLongCase{"CarriageReturnAtEndCounts", k999 + "\r",
-                    ":1: line longer than 999 characters"},
-        TooLongCase{"BareLineFeed", k999 + "y\n", ":1: line longer than 999 characters"},
-        TooLongCase{"CarriageReturnBeforeItsEnd", k999 + "\r\r\n",
-                    ":1: line longer than 999 characters"},
-        TooLongCase{"Huge", std::string(200000, 'z'), ":1: line longer than 999 characters"}),
+        ReaderCase{"LongestLineWithABareLineFeed", k999 + "\n", {{k999, false}, {"", true}}},
+        ReaderCase{"TooLongEnded", "ok\r\n" + k999 + "y\r\n", {{"ok", false}}, kTooLong2},
+        ReaderCase{"TooLongUnended", k999 + "y", {}, kTooLong1},
+        ReaderCase{"TooLongByACarriageReturnAtTheEnd", k999 + "\r", {}, kTooLong1},
+        ReaderCase{"TooLongWithABareLineFeed", k999 + "y\n", {}, kTooLong1},
+        ReaderCase{"TooLongByACarriageReturnBeforeItsEnd", k999 + "\r\r\n", {}, kTooLong1},
+        ReaderCase{"TooLongAndHuge", std::string(200000, 'z'), {}, kTooLong1}),
     testing::by_name);
 
 TEST(LineReader, ReadsLinesAcrossBlockBoundaries) {
@@ -107,7 +86,7 @@ TEST(LineReader, ReadsLinesAcrossBlockBoundaries) {
     expected.emplace_back(line, false);
   }
   expected.emplace_back("", true);
-  EXPECT_EQ(read_all(dir, bytes), expected);
+  EXPECT_EQ(read_all(dir, bytes).first, expected);
 }
 
 // A longest line whose CR is a block's last byte is read whole, not taken for one too long.
@@ -125,7 +104,7 @@ TEST(LineReader, ReadsALongestLineEndingWithItsBlock) {
   add(std::string(byte_scan::kBlock - 1000 - bytes.size() - 2, 'g'));
   add(k999);
   expected.emplace_back("", true);
-  EXPECT_EQ(read_all(dir, bytes), expected);
+  EXPECT_EQ(read_all(dir, bytes).first, expected);
 }
 
 TEST(LineReader, OpenReportsMissingFilesAndDirectories) {
