@@ -26,6 +26,8 @@ struct InformationCase {
   std::string args;
   bool files; // ai.obj and an old ai_fixed.obj are present
   std::string begins;
+  int status = 0;
+  std::string err = "";
 };
 
 class Information : public ::testing::TestWithParam<InformationCase> {};
@@ -39,15 +41,12 @@ TEST_P(Information, IsPrintedAndNoFileIsTouched) {
   }
   Shell shell;
   shell.args = c.args;
-  const auto run = run_tool(dir, "", shell);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  const auto run = run_tool(dir, "1 1", shell);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out.rfind(c.begins, 0), 0U) << run.out;
-  if (c.files) {
-    EXPECT_EQ(dir.read("ai_fixed.obj"), "old\r\n");
-  } else {
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ai_fixed.obj"));
-  }
+  EXPECT_EQ(run.out.empty(), c.begins.empty()) << run.out;
+  (c.files ? testing::Expected("old\r\n") : testing::Expected::absent()).check(dir, "ai_fixed.obj");
 }
 
 const std::string kUsage =
@@ -57,27 +56,17 @@ const std::string kUsage =
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Information,
-    ::testing::Values(InformationCase{"Help", "--help", true, kUsage},
-                      InformationCase{"HelpInAnEmptyFolder", "--help", false, kUsage},
-                      InformationCase{"ShortHelp", "-h", true, kUsage},
-                      InformationCase{"Version", "--version", true,
-                                      "tarvello " TARVELLO_VERSION "\n"},
-                      InformationCase{"FirstRequestWins", "x --version --help", false,
-                                      "tarvello " TARVELLO_VERSION "\n"}),
+    ::testing::Values(
+        InformationCase{"Help", "--help", true, kUsage},
+        InformationCase{"HelpInAnEmptyFolder", "--help", false, kUsage},
+        InformationCase{"ShortHelp", "-h", true, kUsage},
+        InformationCase{"Version", "--version", true, "tarvello " TARVELLO_VERSION "\n"},
+        InformationCase{"FirstRequestWins", "x --version --help", false,
+                        "tarvello " TARVELLO_VERSION "\n"},
+        // A misspelt request must not start a run.
+        InformationCase{"AnUnknownOneIsAnError", "x --hlep", true, "", 1,
+                        "tarvello: unknown option \"--hlep\"; see tarvello --help\n"}),
     testing::by_name);
-
-TEST(Options, AnUnknownOneIsAnErrorBeforeAnyFileIsTouched) {
-  const ScratchDir dir;
-  dir.write("ai.obj", "L1\r\n");
-  dir.write("ai_fixed.obj", "old\r\n");
-  Shell shell;
-  shell.args = "x --hlep";
-  const auto run = run_tool(dir, "1 1", shell);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tarvello: unknown option \"--hlep\"; see tarvello --help\n");
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "old\r\n");
-}
 
 TEST(Options, HelpFitsThePlatform) {
   const ScratchDir dir;

@@ -72,15 +72,7 @@ void Expected::check(const ScratchDir &dir, const std::string &name) const {
 }
 
 int new_files_left(const ScratchDir &dir) {
-  int count = 0;
-  for (const auto &entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("ai_fixed.obj.", 0) == 0 && name.size() > 18 &&
-        name.compare(name.size() - 5, 5, ".part") == 0) {
-      ++count;
-    }
-  }
-  return count;
+  return std::stoi(output_of(dir, "ls -A | grep -c '^ai_fixed\\.obj\\..*\\.part$'"));
 }
 
 void ScratchDir::write_tables(const std::string &function, const std::string &handler,
@@ -161,14 +153,8 @@ std::string in_folder(std::string text, const ScratchDir &dir) {
 }
 
 std::string folder_as_written(const ScratchDir &dir) {
-  if (!windows_build()) {
-    return dir.path().string();
-  }
-  std::string folder = "Z:" + dir.path().string(); // wine's drive for the whole file system
-  for (char &c : folder) {
-    c = c == '/' ? '\\' : c;
-  }
-  return folder;
+  // wine's drive Z: is the whole file system
+  return windows_build() ? replaced("Z:" + dir.path().string(), "/", "\\") : dir.path().string();
 }
 
 std::string crlf(std::initializer_list<std::string> lines) {
