@@ -41,8 +41,9 @@ struct RunCase {
   std::string answers;
   std::string fixed;
   std::string screen;
-  std::string args;
-  std::string err;
+  std::string err = "";
+  Shell shell{};
+  std::vector<testing::Printed> then{}; ///< further checks of the folder
 };
 
 class Run : public ::testing::TestWithParam<RunCase> {};
@@ -52,14 +53,13 @@ TEST_P(Run, RewritesTheListingAndExitsZero) {
   const ScratchDir dir;
   dir.write("ai.obj", c.listing);
   dir.write_tables();
-  Shell shell;
-  shell.args = c.args;
-  const auto run = run_tool(dir, c.answers, shell);
+  const auto run = run_tool(dir, c.answers, c.shell);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, c.screen);
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
   EXPECT_EQ(dir.read("ai.obj"), c.listing);
+  testing::expect_printed(dir, c.then);
 }
 
 const std::string k999(999, 'x');
@@ -68,47 +68,64 @@ INSTANTIATE_TEST_SUITE_P(
     Listings, Run,
     ::testing::Values(
         RunCase{"EndsWithLineBreak", crlf({"HEADER", "L0", "S0.text"}), "100\n50\n",
-                crlf({"HEADER", "L100", "S50.text", ""}), screen_after(3), "", ""},
+                crlf({"HEADER", "L100", "S50.text", ""}), screen_after(3)},
         RunCase{"LastLineUnended", "HEADER\r\nL0\r\nS0.text", "100\n50\n",
-                crlf({"HEADER", "L100", "S50.text"}), screen_after(2), "", ""},
-        RunCase{"OneLineUnended", "X5", "1\n1\n", crlf({"X5"}), screen_after(0), "", ""},
-        RunCase{"OneLineEnded", "X5\r\n", "1\n1\n", crlf({"X5", ""}), screen_after(1), "", ""},
-        RunCase{"Empty", "", "1\n1\n", crlf({""}), screen_after(0), "", ""},
+                crlf({"HEADER", "L100", "S50.text"}), screen_after(2)},
+        RunCase{"OneLineUnended", "X5", "1\n1\n", crlf({"X5"}), screen_after(0)},
+        RunCase{"OneLineEnded", "X5\r\n", "1\n1\n", crlf({"X5", ""}), screen_after(1)},
+        RunCase{"Empty", "", "1\n1\n", crlf({""}), screen_after(0)},
         // The first line is copied to the byte, a byte-order mark and all.
         RunCase{"FirstLineKeptToTheByte", "\xEF\xBB\xBFL5 x\r\nL1", "10 5",
-                crlf({"\xEF\xBB\xBFL5 x", "L11"}), screen_after(1), "", ""},
+                crlf({"\xEF\xBB\xBFL5 x", "L11"}), screen_after(1)},
         // Copied as it stands all the same where a rule would change it, and named.
         RunCase{"FirstLineCopiedAsItStands", "L0\r\nL0", "7 0", crlf({"L0", "L7"}), screen_after(1),
-                "",
                 "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is "
                 "a label "
                 "entry\n"},
         RunCase{"EmptyLineInTheMiddle", "H\r\n\r\nL1", "100 0", crlf({"H", "", "L101"}),
-                screen_after(2), "", ""},
+                screen_after(2)},
         RunCase{"BareLineFeedsComeOutAsCrLf", "H\nL1\nS1.x\n", "1 1", crlf({"H", "L2", "S2.x", ""}),
-                screen_after(3), "", ""},
+                screen_after(3)},
         RunCase{"BytesKeptExactly", "H\r\n\ta\0b\r\x80\xff\r\nS1.\0\r\n"s, "0\n0\n",
-                "H\r\n\ta\0b\r\x80\xff\r\nS1.\0\r\n\r\n"s, screen_after(3), "", ""},
+                "H\r\n\ta\0b\r\x80\xff\r\nS1.\0\r\n\r\n"s, screen_after(3)},
         // The last line ends where bytes of an earlier block stand after it, digits here.
         RunCase{"LastNumberEndsWithTheListing", listing_of(7000, "L1234567") + "x\r\nL1", "0 0",
-                listing_of(7000, "L1234567") + "x\r\nL1\r\n", screen_after(7002), "", ""},
-        RunCase{"LongestLine", "H\r\n" + k999, "0 0", crlf({"H", k999}), screen_after(1), "", ""},
+                listing_of(7000, "L1234567") + "x\r\nL1\r\n", screen_after(7002)},
+        RunCase{"LongestLine", "H\r\n" + k999, "0 0", crlf({"H", k999}), screen_after(1)},
         RunCase{"AllRenumberingRules",
                 crlf({"H", "\tjump L3", "\tpush_string\tS2", "L1", "S1.a", "\tret"}), "10\n5\n",
                 crlf({"H", "\tjump L13", "\tpush_string\tS7", "L11", "S6.a", "\tret", ""}),
-                screen_after(6), "", ""},
+                screen_after(6)},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
-                screen_after(1), "",
+                screen_after(1),
                 // Again at the end, as the progress lines scroll the first out of sight.
                 "tarvello: warning: ignored after the answers: \"7\"\n"
                 "tarvello: warning: ignored after the answers: \"7\"\n"},
         // An operand line with no operand is copied by its rule too: no warning.
         RunCase{"FirstLineThatNoRuleWouldChange", "\tbranch_true\r\nL1", "10 5",
-                crlf({"\tbranch_true", "L11"}), screen_after(1), "", ""},
-        RunCase{"DotIsTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1), ".",
-                ""},
+                crlf({"\tbranch_true", "L11"}), screen_after(1)},
+        RunCase{"DotIsTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}), screen_after(1), "",
+                sh().with_args(".")},
         RunCase{"BareListingIsInTheWorkingFolder", "H\r\nL1", "1 1", crlf({"H", "L2"}),
-                screen_after(1), "ai.obj", ""}),
+                screen_after(1), "", sh().with_args("ai.obj")},
+        // A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no result,
+        // so an older one stays.
+        RunCase{"BackupIsTheLastResult",
+                "H\r\n",
+                "1 1",
+                "H\r\n\r\n",
+                screen_after(1),
+                "",
+                sh("printf old >ai_fixed.obj; printf older >ai_fixed.obj.bak;"),
+                {{"cat ai_fixed.obj.bak", "old"}}},
+        RunCase{"BackupIsKeptOverAnEmptyResult",
+                "H\r\n",
+                "1 1",
+                "H\r\n\r\n",
+                screen_after(1),
+                "",
+                sh(": >ai_fixed.obj; printf older >ai_fixed.obj.bak;"),
+                {{"cat ai_fixed.obj.bak", "older"}}}),
     testing::by_name);
 
 // A folder or its ai.obj given as the argument is where the run works, as if
@@ -314,22 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   sh("chmod 444 ai_fixed.obj;")}),
     testing::by_name);
-
-// A run moves the last result to ai_fixed.obj.bak; an empty ai_fixed.obj is no
-// result, so an older one stays.
-TEST(Backup, KeepsTheLastResult) {
-  for (const std::string old : {"old", ""}) {
-    const ScratchDir dir;
-    dir.write("ai.obj", "H\r\n");
-    dir.write_tables();
-    dir.write("ai_fixed.obj", old);
-    dir.write("ai_fixed.obj.bak", "older");
-    const auto run = run_tool(dir, "1 1");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("ai_fixed.obj"), "H\r\n\r\n");
-    EXPECT_EQ(dir.read("ai_fixed.obj.bak"), old.empty() ? "older" : old);
-  }
-}
 
 /// Windows starts the tool with no standard input handle at all, through a
 /// launcher; elsewhere standard input is closed, the same case.
