@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace tarvello {
@@ -51,16 +52,9 @@ struct EnvironmentCase {
 /// stderr without the note strace makes of each path it resolves, and the
 /// shell's own word on a command that a signal ended.
 std::string without_strace_notes(const std::string &err) {
-  std::string kept;
-  for (std::size_t at = 0, end = 0; at < err.size(); at = end) {
-    end = std::min(err.find('\n', at), err.size() - 1) + 1;
-    const std::string line = err.substr(at, end - at);
-    if (line.rfind("strace: ", 0) != 0 && line.rfind("Real-time signal ", 0) != 0 &&
-        line != "Terminated\n" && line != "Quit\n" && line != "Killed\n" && line != "Aborted\n") {
-      kept += line;
-    }
-  }
-  return kept;
+  static const std::regex notes(
+      "^(strace: .*|Real-time signal .*|Terminated|Quit|Killed|Aborted)\n", std::regex::multiline);
+  return std::regex_replace(err, notes, "");
 }
 
 class Environment : public ::testing::TestWithParam<EnvironmentCase> {};
