@@ -654,13 +654,6 @@ INSTANTIATE_TEST_SUITE_P(
             "", "-o create-with-perms=0644,chmod-ignore"}),
     testing::by_name);
 
-/// A folder of a one-line listing, its tables and an old ai_fixed.obj, "old".
-void over_old(const ScratchDir &dir) {
-  dir.write("ai.obj", "H\r\n");
-  dir.write_tables();
-  dir.write("ai_fixed.obj", "old");
-}
-
 /// A look that fails at one place where the run makes it, over an old result and an older
 /// backup: an error naming the file, with each where the error says.
 Shell look_failing(const std::string &fault, const std::string &file) {
@@ -727,102 +720,87 @@ INSTANTIATE_TEST_SUITE_P(
                         {kOldKept}}),
     testing::by_name);
 
-/// Why a test of root's own is skipped where it runs as another user, or nothing.
-const char *needs_root() { return geteuid() == 0 ? nullptr : "needs root, to "; }
-
-// Files made in an append-only folder could be neither renamed nor removed: refused before one is
-// made.
-TEST(PosixRoot, AppendOnlyFolderIsRefused) {
-  if (needs_root() != nullptr) {
-    GTEST_SKIP() << needs_root() << "make a folder append-only";
-  }
-  const ScratchDir dir;
-  over_old(dir);
-  const std::string folder = dir.path().string();
-  if (std::system(("chattr +a " + folder + " 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "needs root on a file system with append-only folders, such as ext4";
-  }
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(std::system(("chattr -a " + folder).c_str()), 0);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, testing::in_folder(
-                         "tarvello: cannot replace files in <folder>: the folder is append-only "
-                         "or immutable, so no file in it may be renamed or removed\n",
-                         dir));
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
-  EXPECT_EQ(testing::new_files_left(dir), 0);
-}
-
-// An attribute the system sets itself, as a security label, is not the tool's to carry.
-TEST(PosixRoot, SecurityAttributeIsNotCarried) {
-  if (needs_root() != nullptr) {
-    GTEST_SKIP() << needs_root() << "set a security.* attribute";
-  }
-  const ScratchDir dir;
-  over_old(dir);
-  Shell shell;
-  shell.setup = "setfattr -n security.note -v gone ai_fixed.obj && ";
-  const auto run = run_tool(dir, "10 5\n", shell);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      testing::output_of(dir, "getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null"),
-      "");
-}
-
-// A group that the owner is not in and whose members the file shuts out
-// (0604): another group in its place would let them read it.
-struct UserCase {
+/// A run that root alone can set up, over an old result: `setup` runs first, as root, and the
+/// case is skipped where it cannot; `undo` runs after the run.
+struct RootCase {
   const char *name;
-  const char *setup; ///< as root, in the folder that user 65534 owns
-  const char *err;
+  std::string setup, undo;
+  Shell shell;
+  int status;
+  std::string err;
+  std::vector<Printed> then;
 };
 
-class OrdinaryUser : public ::testing::TestWithParam<UserCase> {};
+class AsRoot : public ::testing::TestWithParam<RootCase> {};
 
-TEST_P(OrdinaryUser, IsRefusedWhatItMayNotReplace) {
-  if (needs_root() != nullptr) {
-    GTEST_SKIP() << needs_root() << "run the tool as another user";
-  }
+TEST_P(AsRoot, KeepsEveryPromise) {
+  const RootCase &c = GetParam();
   const ScratchDir dir;
-  over_old(dir);
-  Shell shell;
-  shell.setup = std::string("chown -R 65534:65534 . && ") + GetParam().setup + " && ";
-  shell.wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-  const auto run = run_tool(dir, "10 5\n", shell);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, GetParam().err);
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "old");
+  dir.write("ai.obj", "H\r\n");
+  dir.write_tables();
+  dir.write("ai_fixed.obj", "old");
+  if (geteuid() != 0 || testing::output_of(dir, c.setup + " 2>/dev/null && echo set") != "set\n")
+    GTEST_SKIP() << "needs root, and a file system that lets it: " << c.setup;
+  const auto run = run_tool(dir, "10 5\n", c.shell);
+  testing::output_of(dir, c.undo);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
+  EXPECT_EQ(testing::new_files_left(dir), 0);
+  testing::expect_printed(dir, c.then);
 }
+
+const Printed kOldStays{"cat ai_fixed.obj", "old"};
+/// The user that an ordinary user's run is made as.
+const std::string kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
 INSTANTIATE_TEST_SUITE_P(
-    PosixRoot, OrdinaryUser,
+    PosixRoot, AsRoot,
     ::testing::Values(
-        UserCase{"AGroupThatCannotBeKept", "chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
-                 "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n"},
+        // Files made in an append-only folder could be neither renamed nor removed: refused
+        // before one is made.
+        RootCase{"AppendOnlyFolderIsRefused",
+                 "chattr +a .",
+                 "chattr -a .",
+                 {},
+                 1,
+                 "tarvello: cannot replace files in <folder>: the folder is append-only or "
+                 "immutable, so no file in it may be renamed or removed\n",
+                 {kOldStays}},
+        // An attribute the system sets itself, as a security label, is not the tool's to carry.
+        RootCase{"SecurityAttributeIsNotCarried",
+                 "setfattr -n security.note -v gone ai_fixed.obj",
+                 "",
+                 {},
+                 0,
+                 "",
+                 {{"getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null", ""}}},
+        // A group that the owner is not in and whose members the file shuts out (0604): another
+        // group in its place would let them read it.
+        RootCase{"AGroupThatCannotBeKept",
+                 "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
+                 "",
+                 sh().under(kNobody),
+                 1,
+                 "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n",
+                 {kOldStays}},
         // In the user's own folder, where the rename alone would go through.
-        UserCase{"AnotherUsersFile", "chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
-                 "tarvello: cannot replace ai_fixed.obj: another user's file\n"}),
+        RootCase{"AnotherUsersFile",
+                 "chown -R 65534:65534 . && chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
+                 "",
+                 sh().under(kNobody),
+                 1,
+                 "tarvello: cannot replace ai_fixed.obj: another user's file\n",
+                 {kOldStays}},
+        // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
+        RootCase{"MountedOutputIsRefusedWithTheWayAround",
+                 "printf mounted >elsewhere && mount --bind elsewhere ai_fixed.obj",
+                 "umount ai_fixed.obj",
+                 {},
+                 1,
+                 "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder "
+                 "instead\n",
+                 {{"cat elsewhere", "mounted"}}}),
     testing::by_name);
-
-// A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
-TEST(PosixMountedOutput, IsRefusedWithTheWayAround) {
-  const ScratchDir dir;
-  over_old(dir);
-  dir.write("elsewhere", "mounted");
-  const std::string fixed = (dir.path() / "ai_fixed.obj").string();
-  if (std::system(
-          ("mount --bind " + (dir.path() / "elsewhere").string() + " " + fixed + " 2>/dev/null")
-              .c_str()) != 0) {
-    GTEST_SKIP() << "needs root, to mount a file";
-  }
-  const auto run = run_tool(dir, "10 5\n");
-  EXPECT_EQ(std::system(("umount " + fixed).c_str()), 0);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.err,
-      "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder instead\n");
-  EXPECT_EQ(dir.read("elsewhere"), "mounted");
-}
 
 // However little memory there is, the run ends with its status and no signal:
 // a failed allocation is one error line. Where the loader itself fails (127),
