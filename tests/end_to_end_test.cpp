@@ -15,6 +15,8 @@ namespace tarvello {
 namespace {
 
 using testing::crlf;
+using testing::kAbsent;
+using testing::kNotChecked;
 using testing::listing_of;
 using testing::run_tool;
 using testing::ScratchDir;
@@ -161,10 +163,7 @@ TEST(Arguments, NameTheFolderToWorkIn) {
     dir.write("ai.obj", "H\r\nL1\r\n");
     dir.write_tables();
     std::filesystem::remove(dir.path() / "ai_fixed.obj");
-    Shell shell;
-    shell.setup = "cd .. &&";
-    shell.args = c.args;
-    const auto run = run_tool(dir, "1 1", shell);
+    const auto run = run_tool(dir, "1 1", sh("cd .. &&").with_args(c.args));
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
     EXPECT_EQ(std::filesystem::exists(dir.path() / "ai_fixed.obj"), c.status == 0) << c.args;
@@ -184,10 +183,15 @@ struct ErrorCase {
   Shell shell{};                        ///< its setup makes what files cannot: folders, links
 };
 
-const testing::Expected kAbsent = testing::Expected::absent();
+const std::string kMissing = testing::cause("No such file or directory", "File not found");
+/// What stands between a folder and the next in a path, as the tested build writes it.
+const std::string kSlash = testing::windows_build() ? "\\" : "/";
+/// A folder name in several scripts: Игра Ωμέγα 游戏 café.
+const std::string kScripts =
+    "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+    "\xE6\xB8\xB8\xE6\x88\x8F caf\xC3\xA9";
 /// The error for a missing listing, which names the folder looked in.
-const std::string kNoListing = "tarvello: cannot read ai.obj in <folder>: " +
-                               testing::cause("No such file or directory", "File not found") + "\n";
+const std::string kNoListing = "tarvello: cannot read ai.obj in <folder>: " + kMissing + "\n";
 const std::string kIsAFolder = testing::cause("Is a directory", "a folder");
 
 class Error : public ::testing::TestWithParam<ErrorCase> {};
@@ -250,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 1",
                   "tarvello: cannot replace ai_fixed.obj: " + kIsAFolder + "\n",
                   "",
-                  testing::Expected::not_checked(),
+                  kNotChecked,
                   {{"cat ai_fixed.obj/kept", "old"}}},
         ErrorCase{"OutputIsTheListing",
                   {{"ai.obj", "H\r\n"}},
@@ -306,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "tarvello: cannot replace ai_fixed.obj: " +
                       testing::cause("a symbolic link", "Invalid parameter") + "\n",
                   "",
-                  testing::Expected::not_checked(),
+                  kNotChecked,
                   {{"test -L ai_fixed.obj && echo link", "link\n"}},
                   sh("ln -s /dev/full ai_fixed.obj;")},
         // A second run while the first waits at its prompt, from a FIFO held open, and has
@@ -329,7 +333,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "old output\r\n",
                   {},
-                  sh("chmod 444 ai_fixed.obj;")}),
+                  sh("chmod 444 ai_fixed.obj;")},
+        // A run from inside a zip that Windows opened in place says to extract it.
+        ErrorCase{"AFolderInsideAZipSaysToExtractIt",
+                  {},
+                  "1 1",
+                  "tarvello: cannot read ai.obj in <folder>" + kSlash + "Temp1_tools.zip" + kSlash +
+                      "tools: " + kMissing +
+                      " (this folder lies inside a zip: extract the zip "
+                      "first)\n",
+                  "",
+                  kAbsent,
+                  {},
+                  sh("mkdir -p Temp1_tools.zip/tools && cd Temp1_tools.zip/tools &&")},
+        // A folder named in any script comes out as it is, in UTF-8 when stderr is a file.
+        ErrorCase{"AFolderInAnyScriptIsNamedAsItIs",
+                  {},
+                  "1 1",
+                  "tarvello: cannot read ai.obj in <folder>" + kSlash + kScripts + ": " + kMissing +
+                      "\n",
+                  "",
+                  kAbsent,
+                  {},
+                  sh("mkdir '" + kScripts + "' && cd '" + kScripts + "' &&")}),
     testing::by_name);
 
 /// Windows starts the tool with no standard input handle at all, through a
@@ -338,13 +364,9 @@ TEST(Console, NoStandardInputReadsAsEnded) {
   const ScratchDir dir;
   dir.write("ai.obj", "H\r\nL1\r\n");
   dir.write_tables();
-  Shell shell;
   const char *launcher = std::getenv("TARVELLO_NO_STDIN");
-  if (launcher != nullptr) {
-    shell.program = "\"" + std::string(launcher) + "\"";
-  } else {
-    shell.input = "<&-";
-  }
+  const Shell shell =
+      launcher != nullptr ? sh().by("\"" + std::string(launcher) + "\"") : sh().in("<&-");
   const auto run = run_tool(dir, "1 1", shell);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kInputEnded + kEmptied);
@@ -378,19 +400,6 @@ TEST(PosixConsole, TableWarningsFollowTheBanner) {
                 screen_after(1).substr(kBanner.size()));
 }
 
-// A run from inside a zip that Windows opened in place says to extract it.
-TEST(Console, AFolderInsideAZipSaysToExtractIt) {
-  const ScratchDir dir;
-  std::filesystem::create_directories(dir.path() / "Temp1_tools.zip" / "tools");
-  Shell shell;
-  shell.setup = "cd Temp1_tools.zip/tools &&";
-  const auto run = run_tool(dir, "1 1", shell);
-  EXPECT_NE(run.err.find(": " + testing::cause("No such file or directory", "File not found") +
-                         " (this folder lies inside a zip: extract the zip first)\n"),
-            std::string::npos)
-      << run.err;
-}
-
 // Windows' own ways: a name in any case, and a quoted folder that cmd ends
 // with \". Elsewhere names keep their case, and a quote is part of a name.
 TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
@@ -399,26 +408,9 @@ TEST(Console, ArgumentsAreReadAsThePlatformWritesThem) {
   dir.write_tables();
   for (const std::string arg :
        {"/AI.OBJ", "\"", "\"  "}) { // cmd keeps blanks where redirections stood
-    Shell shell;
-    shell.setup = "cd .. &&";
-    shell.args = "'" + dir.path().filename().string() + arg + "'";
+    const Shell shell = sh("cd .. &&").with_args("'" + dir.path().filename().string() + arg + "'");
     EXPECT_EQ(run_tool(dir, "1 1", shell).status, testing::windows_build() ? 0 : 1) << arg;
   }
-}
-
-// A folder named in any script comes out as it is, in UTF-8 when stderr is a file.
-TEST(Console, AFolderInAnyScriptIsNamedAsItIs) {
-  const ScratchDir dir;
-  const std::string name =
-      "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-      "\xE6\xB8\xB8\xE6\x88\x8F caf\xC3\xA9"; // Игра Ωμέγα 游戏 café
-  std::filesystem::create_directory(dir.path() / std::filesystem::u8path(name));
-  Shell shell;
-  shell.setup = "cd '" + name + "' &&";
-  const auto run = run_tool(dir, "1 1", shell);
-  EXPECT_EQ(run.err, "tarvello: cannot read ai.obj in " + testing::folder_as_written(dir) +
-                         (testing::windows_build() ? "\\" : "/") + name + ": " +
-                         testing::cause("No such file or directory", "File not found") + "\n");
 }
 
 } // namespace

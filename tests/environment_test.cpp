@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::crlf;
+using testing::kAbsent;
+using testing::kNotChecked;
 using testing::listing_of;
 using testing::Printed;
 using testing::run_tool;
@@ -34,8 +36,6 @@ const std::string kL11 = crlf({"H", "L11", ""});
 const std::string kLong = listing_of(40000, "L1");
 /// A folder path of over 400 characters, for a message that must name it whole.
 const std::string kLongPath = std::string(200, 'a') + "/" + std::string(200, 'b');
-const testing::Expected kNotChecked = testing::Expected::not_checked();
-const testing::Expected kAbsent = testing::Expected::absent();
 
 /// A run in a folder of the listing, tables that hold kCallFixed and what `shell` sets up.
 struct EnvironmentCase {
@@ -94,8 +94,6 @@ std::string put_back_error(const std::string &input) {
 const std::string kOld = "printf old >ai_fixed.obj;";
 /// The old result, moved aside whole.
 const Printed kOldKept{"cat ai_fixed.obj.bak", "old"};
-/// What a check prints of a file that is not there.
-const std::string kNone = " 2>/dev/null || echo none";
 
 /// A run in which the system call `fault` fails, on `file` only where one is named.
 Shell failing(const std::string &fault, const std::string &file = "") {
@@ -171,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
                         kNotChecked,
-                        {{"ls vars/handler.txt" + kNone, "none\n"}}},
+                        {{"test -e vars/handler.txt || echo none", "none\n"}}},
         // Answers typed at a terminal, the output and errors sent to files: no prompt in the
         // errors.
         EnvironmentCase{
@@ -510,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
                         "old",
-                        {{"ls ai_fixed.obj.bak" + kNone, "none\n"}}},
+                        {{"test -e ai_fixed.obj.bak || echo none", "none\n"}}},
         // A handler table that only a reader going past its first 4 KiB finds the line in.
         EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
                         sh("for i in $(seq 200); do printf '\\thandler 0x01 OnFiller_____\\r\\n'; "
@@ -813,9 +811,7 @@ TEST(PosixMemory, EveryLimitEndsInAStatus) {
   dir.write("ai.obj", listing_of(3000, kCall));
   dir.write_tables(crlf({kCallFixed}));
   for (int kib = 2000; kib <= 9000; kib += 40) {
-    Shell shell;
-    shell.setup = "ulimit -v " + std::to_string(kib) + ";";
-    const auto run = run_tool(dir, "10 5\n", shell);
+    const auto run = run_tool(dir, "10 5\n", sh("ulimit -v " + std::to_string(kib) + ";"));
     if (run.status != 127) {
       EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.err == "tarvello: out of memory\n"))
           << kib << " KiB: " << run.status << " " << run.err;

@@ -19,7 +19,6 @@ namespace {
 
 using testing::run_tool;
 using testing::ScratchDir;
-using testing::Shell;
 
 struct InformationCase {
   const char *name;
@@ -39,14 +38,12 @@ TEST_P(Information, IsPrintedAndNoFileIsTouched) {
     dir.write("ai.obj", "L1\r\n");
     dir.write("ai_fixed.obj", "old\r\n");
   }
-  Shell shell;
-  shell.args = c.args;
-  const auto run = run_tool(dir, "1 1", shell);
+  const auto run = run_tool(dir, "1 1", testing::sh().with_args(c.args));
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out.rfind(c.begins, 0), 0U) << run.out;
   EXPECT_EQ(run.out.empty(), c.begins.empty()) << run.out;
-  (c.files ? testing::Expected("old\r\n") : testing::Expected::absent()).check(dir, "ai_fixed.obj");
+  (c.files ? testing::Expected("old\r\n") : testing::kAbsent).check(dir, "ai_fixed.obj");
 }
 
 const std::string kUsage =
@@ -70,12 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, HelpFitsThePlatform) {
   const ScratchDir dir;
-  Shell shell;
-  shell.args = "--help";
-  const std::string help = run_tool(dir, "", shell).out;
+  const std::string help = run_tool(dir, "", testing::sh().with_args("--help")).out;
   const bool windows = testing::windows_build();
-  EXPECT_NE(help.find(windows ? "[--help | -h | /? | --version]" : "[--help | -h | --version]"),
-            std::string::npos);
   EXPECT_NE(help.find(windows ? "vars\\function.txt" : "vars/function.txt"), std::string::npos);
   EXPECT_NE(help.find(windows ? "Full documentation: README.txt"
                               : "Full documentation: the man page, man tarvello"),

@@ -49,6 +49,9 @@ private:
   std::string bytes_;
 };
 
+inline const Expected kAbsent = Expected::absent();
+inline const Expected kNotChecked = Expected::not_checked();
+
 /// How many named new files, "ai_fixed.obj.RANDOM.part", stand in `dir`.
 int new_files_left(const ScratchDir &dir);
 
