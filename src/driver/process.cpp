@@ -14,10 +14,6 @@
 
 namespace tarvello {
 
-bool should_keep_window_open(const platform::ConsoleFacts &facts) {
-  return facts.processes_on_console == 1 && facts.input_is_console;
-}
-
 void wait_for_enter(ConsoleKeys &keys, OutBuffer &screen, std::string_view outcome) {
   try {
     screen.put(outcome);
@@ -65,7 +61,7 @@ static int run_process(int argc, const char *const *argv) {
   const std::vector<std::string> words = platform::arguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
   const int status = run_conversion(console, args);
-  if (should_keep_window_open(platform::console_facts())) {
+  if (platform::window_closes_with_the_tool()) {
     ConsoleKeys keys;
     OutBuffer screen(out);
     std::error_code unknown;

@@ -18,10 +18,6 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
 
 // In process.cpp, the process around a run.
 
-/// True when the console window was made for this process alone (a double-click)
-/// and a person types into it: it would close, with any error in it, as the tool exits.
-bool should_keep_window_open(const platform::ConsoleFacts &facts);
-
 /// What a run leaves, said last in a window that a double-click opened, where its exit status
 /// shows nowhere: whether the result was written, and whether the last one is `kept` beside it.
 std::string window_outcome(int status, bool kept);

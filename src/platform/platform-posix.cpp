@@ -506,7 +506,7 @@ HelpWords help_words() {
           "standard input ended before a number was given"};
 }
 
-ConsoleFacts console_facts() { return {}; }
+bool window_closes_with_the_tool() { return false; }
 void drop_console_input() {}
 long read_console_input(char *, std::size_t) { return -1; } // the window never waits here
 bool is_native_help_switch(std::string_view) { return false; }

@@ -468,9 +468,9 @@ HelpWords help_words() {
           "the answers ended (Ctrl+Z, or the end of the file) before a number was given"};
 }
 
-ConsoleFacts console_facts() {
+bool window_closes_with_the_tool() {
   DWORD ids[2];
-  return {GetConsoleProcessList(ids, 2), is_terminal(kStdin)};
+  return GetConsoleProcessList(ids, 2) == 1 && is_terminal(kStdin);
 }
 
 void drop_console_input() {

@@ -205,12 +205,9 @@ struct HelpWords {
 };
 HelpWords help_words();
 
-/// What decides whether a double-clicked tool keeps its window open.
-struct ConsoleFacts {
-  unsigned processes_on_console = 0; ///< 0 when there is no console to ask
-  bool input_is_console = false;
-};
-ConsoleFacts console_facts();
+/// Whether the console window was made for this process alone, as a double-click makes one, and a
+/// person types into it: it would close, with any error in it, as the tool exits.
+bool window_closes_with_the_tool();
 
 /// Drops or reads what was typed into the console window itself, not standard
 /// input; the read returns the count of bytes, or -1 when there is no console.
