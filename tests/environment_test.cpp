@@ -566,23 +566,17 @@ INSTANTIATE_TEST_SUITE_P(
 const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
 
 /// Mounts `dir` again at `route` with bindfs `options`; false where it cannot.
-bool mounted_again(const ScratchDir &dir, const std::string &route,
-                   const std::string &options = "") {
-  fs::create_directory(route);
-  if (std::system(("bindfs " + options + " " + dir.path().string() + " " + route + " 2>/dev/null")
-                      .c_str()) == 0) {
-    return true;
-  }
-  fs::remove(route);
-  return false;
+bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options) {
+  return std::system(("mkdir " + route + " && { bindfs " + options + " " + dir.path().string() +
+                      " " + route + " 2>/dev/null || ! rmdir " + route + "; }")
+                         .c_str()) == 0;
 }
 
 void unmount(const std::string &route) {
-  EXPECT_EQ(
-      std::system(("fusermount -u " + route + " || fusermount3 -u " + route + " || umount " + route)
-                      .c_str()),
-      0);
-  fs::remove(route);
+  EXPECT_EQ(std::system(("{ fusermount -u " + route + " || fusermount3 -u " + route +
+                         " || umount " + route + "; } && rmdir " + route)
+                            .c_str()),
+            0);
 }
 
 /// A run whose input is ai_fixed.obj reached through a second mount of the
