@@ -8,25 +8,20 @@
 
 namespace tarvello {
 
-/// Apart, so that the usual line saves no registers for it.
-/// A number that is out of range itself, or whose sum with the offset is.
-[[noreturn, gnu::noinline, gnu::cold]] static void
-out_of_range(const RunState &st, std::optional<std::int32_t> number, std::int32_t offset) {
-  throw Fatal(message::at_line(st.in.path(), st.in.line_number(),
-                               number
-                                   ? std::to_string(*number) + " plus the offset " +
-                                         std::to_string(offset) + " is outside " + message::range()
-                                   : "number outside the range " + message::range()));
-}
-
-/// Apart, so that the usual line saves no registers for it: a number out of range, or a letter
-/// with no number after it (a word, as in "Loop start"), which is shifted from 0 and noted.
+/// Apart, so that the usual line saves no registers for it: a letter with no number after it (a
+/// word, as in "Loop start"), shifted from 0 and noted, or a number out of range itself or whose
+/// sum with the offset is.
 [[gnu::noinline, gnu::cold]] static std::int32_t shifted_unusually(RunState &st, NumberRead read,
                                                                    std::int32_t offset) {
-  const auto sum = read.value ? add_offset(*read.value, offset) : std::nullopt;
-  if (!sum) out_of_range(st, read.value, offset);
-  st.doubts.no_numbers.add(st.in.line_number());
-  return *sum;
+  if (const auto sum = read.value ? add_offset(*read.value, offset) : std::nullopt) {
+    st.doubts.no_numbers.add(st.in.line_number());
+    return *sum;
+  }
+  throw Fatal(message::at_line(st.in.path(), st.in.line_number(),
+                               read.value
+                                   ? std::to_string(*read.value) + " plus the offset " +
+                                         std::to_string(offset) + " is outside " + message::range()
+                                   : "number outside the range " + message::range()));
 }
 
 /// Always inlined, and the number reader in it: left to the compiler, one or the other was called

@@ -191,7 +191,7 @@ std::vector<KeyTally::Key> KeyTally::by_count() const {
 
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err) {
-  if (doubts.first_line && *doubts.first_line < Rule::near_miss) {
+  if (doubts.first_line) { // set only where a rule would change the line
     message::print_warning(
         err,
         message::at_line(listing, 1,
