@@ -43,7 +43,7 @@ struct RunCase {
   std::string answers;
   std::string fixed;
   std::string screen;
-  std::string err = "";
+  std::string err{};
   Shell shell{};
   std::vector<testing::Printed> then{}; ///< further checks of the folder
 };

@@ -39,7 +39,7 @@ struct ReaderCase {
   const char *name;
   std::string bytes;
   Lines expected;
-  std::string error = ""; ///< what ends the reading, after the path
+  std::string error{}; ///< what ends the reading, after the path
 };
 
 class ReadLines : public ::testing::TestWithParam<ReaderCase> {};

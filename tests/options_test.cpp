@@ -26,7 +26,7 @@ struct InformationCase {
   bool files; // ai.obj and an old ai_fixed.obj are present
   std::string begins;
   int status = 0;
-  std::string err = "";
+  std::string err{};
 };
 
 class Information : public ::testing::TestWithParam<InformationCase> {};
