@@ -12,18 +12,13 @@
 namespace tarvello {
 namespace {
 
-/// Answers written as "12", "nan" (no number) or "end" (input ended).
+/// Answers written as "12" or "nan" (no number), up to the end of the input.
 std::vector<std::string> answers_to(const std::string &typed) {
   ConsoleInput in(typed);
   std::vector<std::string> seen;
-  for (int i = 0; i < 10; ++i) {
-    const Answer answer = read_answer(in, false);
-    if (answer.kind == AnswerKind::end_of_input) {
-      seen.emplace_back("end");
-      break;
-    }
+  for (Answer answer = read_answer(in, false);
+       answer.kind != AnswerKind::end_of_input && seen.size() < 10; answer = read_answer(in, false))
     seen.push_back(answer.kind == AnswerKind::number ? std::to_string(answer.value) : "nan");
-  }
   return seen;
 }
 
@@ -42,20 +37,18 @@ TEST_P(ReadAnswer, ReadsAStreamOfCharacters) {
 INSTANTIATE_TEST_SUITE_P(
     Typed, ReadAnswer,
     ::testing::Values(
-        AnswerCase{"10 20", {"10", "20", "end"}}, AnswerCase{"10\r\n20\r\n", {"10", "20", "end"}},
-        AnswerCase{"12abc\n7\n", {"nan", "7", "end"}},
-        AnswerCase{"abc def 9\n5", {"nan", "5", "end"}}, AnswerCase{"+\n3", {"nan", "3", "end"}},
-        AnswerCase{"- 3\n4", {"nan", "4", "end"}}, AnswerCase{"-0004", {"-4", "end"}},
-        AnswerCase{"+8", {"8", "end"}}, AnswerCase{"2147483647", {"2147483647", "end"}},
-        AnswerCase{"-2147483648", {"-2147483648", "end"}},
-        AnswerCase{"2147483648 2\n1", {"nan", "1", "end"}},
-        AnswerCase{"-2147483649\n1", {"nan", "1", "end"}},
-        AnswerCase{"99999999999999999999999\n6", {"nan", "6", "end"}}, AnswerCase{"", {"end"}},
-        AnswerCase{" \n\t ", {"end"}}, AnswerCase{"x", {"nan", "end"}},
-        AnswerCase{"1O0\n0x10\n1e3\n1,000\n10 20", {"nan", "nan", "nan", "nan", "10", "20", "end"}},
+        AnswerCase{"10 20", {"10", "20"}}, AnswerCase{"10\r\n20\r\n", {"10", "20"}},
+        AnswerCase{"12abc\n7\n", {"nan", "7"}}, AnswerCase{"abc def 9\n5", {"nan", "5"}},
+        AnswerCase{"+\n3", {"nan", "3"}}, AnswerCase{"- 3\n4", {"nan", "4"}},
+        AnswerCase{"-0004", {"-4"}}, AnswerCase{"+8", {"8"}},
+        AnswerCase{"2147483647", {"2147483647"}}, AnswerCase{"-2147483648", {"-2147483648"}},
+        AnswerCase{"2147483648 2\n1", {"nan", "1"}}, AnswerCase{"-2147483649\n1", {"nan", "1"}},
+        AnswerCase{"99999999999999999999999\n6", {"nan", "6"}}, AnswerCase{"", {}},
+        AnswerCase{" \n\t ", {}}, AnswerCase{"x", {"nan"}},
+        AnswerCase{"1O0\n0x10\n1e3\n1,000\n10 20", {"nan", "nan", "nan", "nan", "10", "20"}},
         AnswerCase{"\xEF\xBB\xBF"
                    "100\n5",
-                   {"100", "5", "end"}}));
+                   {"100", "5"}}));
 
 struct AskCase {
   const char *name;

@@ -10,9 +10,10 @@
 namespace tarvello {
 namespace {
 
+/// The line as the rules rewrite it, or kOutOfRange.
 std::string rewritten(const std::string &line, std::int32_t Lx, std::int32_t Sx) {
   TextSink listing;
-  {
+  try {
     RunState st(listing);
     st.Lx = Lx;
     st.Sx = Sx;
@@ -20,6 +21,8 @@ std::string rewritten(const std::string &line, std::int32_t Lx, std::int32_t Sx)
         line + std::string(byte_scan::kWidth, '\n'); // as a listing's next lines
     rewrite_line(
         st, byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, line.size())));
+  } catch (const Fatal &) {
+    return "out of range\r\n";
   }
   return listing.text;
 }
@@ -74,25 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Unchanged, RewriteLine,
                                            RuleCase{std::string("a\0b\r", 4),
                                                     std::string("a\0b\r", 4)}));
 
-struct RangeCase {
-  std::string line;
-  std::int32_t Lx;
-  std::int32_t Sx;
-};
-
-class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
-
-TEST_P(OutOfRange, IsAnError) {
-  const RangeCase &c = GetParam();
-  EXPECT_THROW(rewritten(c.line, c.Lx, c.Sx), Fatal);
-}
-
-INSTANTIATE_TEST_SUITE_P(Numbers, OutOfRange,
-                         ::testing::Values(RangeCase{"L2147483647", 1, 0},
-                                           RangeCase{"L99999999999", 0, 0},
-                                           RangeCase{"S-2147483648.x", 0, -1},
-                                           RangeCase{"\tjump L2147483648", 0, 0},
-                                           RangeCase{"\tpush_string\tS2147483000", 0, 1000}));
+INSTANTIATE_TEST_SUITE_P(OutOfRange, RewriteLine,
+                         ::testing::Values(RuleCase{"L2147483647", "out of range", 1, 0},
+                                           RuleCase{"L99999999999", "out of range", 0, 0},
+                                           RuleCase{"S-2147483648.x", "out of range", 0, -1},
+                                           RuleCase{"\tjump L2147483648", "out of range", 0, 0},
+                                           RuleCase{"\tpush_string\tS2147483000", "out of range", 0,
+                                                    1000}));
 
 } // namespace
 } // namespace tarvello
