@@ -13,6 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// Works in `folder` while it lasts, however the test ends.
+struct InFolder {
+  explicit InFolder(const fs::path &folder) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before); }
+  const fs::path before = fs::current_path();
+};
+
 /// A run's output file in the working folder, as a run keeps it.
 struct RunsOutput {
   std::ostringstream warnings;
@@ -33,8 +40,7 @@ struct RunsOutput {
 // B: A's result is kept in the backup, not replaced by B's empty file.
 TEST(OutputFile, TwoRunsInTurnLoseNoResult) {
   const testing::ScratchDir dir;
-  const fs::path before = fs::current_path();
-  fs::current_path(dir.path());
+  const InFolder in(dir.path());
   dir.write("ai_fixed.obj", "old");
   RunsOutput a, b;
   a.empty();
@@ -43,7 +49,6 @@ TEST(OutputFile, TwoRunsInTurnLoseNoResult) {
   a.finish("A");
   EXPECT_EQ(dir.read("ai_fixed.obj"), "A");
   b.finish("B");
-  fs::current_path(before);
   EXPECT_EQ(dir.read("ai_fixed.obj"), "B");
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "A");
   EXPECT_EQ(b.warnings.str(), "tarvello: warning: ai_fixed.obj was written by another program "
