@@ -563,89 +563,6 @@ INSTANTIATE_TEST_SUITE_P(
                         168, "", ""}),
     testing::by_name);
 
-const char *const kCannotMount = "needs root, or FUSE open to users, to mount with bindfs";
-
-/// Mounts `dir` again at `route` with bindfs `options`; false where it cannot.
-bool mounted_again(const ScratchDir &dir, const std::string &route, const std::string &options) {
-  return std::system(("mkdir " + route + " && { bindfs " + options + " " + dir.path().string() +
-                      " " + route + " 2>/dev/null || ! rmdir " + route + "; }")
-                         .c_str()) == 0;
-}
-
-void unmount(const std::string &route) {
-  EXPECT_EQ(std::system(("{ fusermount -u " + route + " || fusermount3 -u " + route +
-                         " || umount " + route + "; } && rmdir " + route)
-                            .c_str()),
-            0);
-}
-
-/// A run whose input is ai_fixed.obj reached through a second mount of the
-/// folder, which shows the file under other device and index numbers: "$PWD.route" in its shell.
-struct RouteCase {
-  const char *name;
-  std::string fixed; ///< what ai_fixed.obj holds
-  Shell shell;       ///< leads an input through the folder mounted again
-  int status;
-  std::string err;
-  std::string backup{};  ///< what ai_fixed.obj.bak must hold afterwards, where the case says
-  std::string options{}; ///< bindfs's, for the second mount
-};
-
-class SecondRoute : public ::testing::TestWithParam<RouteCase> {};
-
-// Refused, with ai_fixed.obj put back as it was; or, where the route leads
-// a console stream there, the old file kept whole in ai_fixed.obj.bak.
-TEST_P(SecondRoute, LosesNothing) {
-  const RouteCase &c = GetParam();
-  const ScratchDir dir;
-  const std::string route = dir.path().string() + ".route";
-  if (!mounted_again(dir, route, c.options)) {
-    GTEST_SKIP() << kCannotMount;
-  }
-  dir.write("ai.obj", kL1);
-  dir.write_tables();
-  dir.write("ai_fixed.obj", c.fixed);
-  const auto time = fs::last_write_time(dir.path() / "ai_fixed.obj");
-  const auto run = run_tool(dir, "10 5\n", c.shell);
-  unmount(route);
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.err, c.err);
-  const char *old = c.status == 0 ? "ai_fixed.obj.bak" : "ai_fixed.obj";
-  EXPECT_EQ(dir.read(old).substr(0, c.fixed.size()), c.fixed);
-  if (c.status != 0) { // put back as they were
-    EXPECT_EQ(fs::last_write_time(dir.path() / old), time);
-  }
-  if (!c.backup.empty()) {
-    EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Posix, SecondRoute,
-    ::testing::Values(
-        RouteCase{"ToTheListing", "H\r\nL1\r\n", sh("ln -sf \"$PWD.route/ai_fixed.obj\" ai.obj;"),
-                  1, put_back_error("ai.obj")},
-        RouteCase{"ToATable", crlf({kCallFixed}),
-                  sh("ln -sf \"$PWD.route/ai_fixed.obj\" vars/function.txt;"), 1,
-                  put_back_error("vars/function.txt")},
-        // The listing is the backup, which the run would replace: it keeps its bytes.
-        RouteCase{"ToTheBackup", "old",
-                  sh("mv ai.obj ai_fixed.obj.bak && ln -s \"$PWD.route/ai_fixed.obj.bak\" ai.obj;"),
-                  1, put_back_error("ai.obj"), "H\r\nL1\r\n"},
-        // The answers are read from the old file, which is kept whole.
-        RouteCase{"ToStandardInput", "10 5\n", sh().in("<\"$PWD.route/ai_fixed.obj\""), 0, ""},
-        // What the run prints is added to the old file, which keeps its bytes.
-        RouteCase{"ToBothConsoleStreams", "old",
-                  sh().out(">>\"$PWD.route/ai_fixed.obj\"").errs("2>>\"$PWD.route/ai_fixed.obj\""),
-                  0, ""},
-        // A mount that widens what a new file is given, and ignores a change of it.
-        RouteCase{
-            "ThatWidensANewFile", "old", sh("chmod 600 ai_fixed.obj && cd \"$PWD.route\" &&"), 1,
-            "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives the "
-            "new file to more users than the old one\n",
-            "", "-o create-with-perms=0644,chmod-ignore"}),
-    testing::by_name);
-
 /// A look that fails at one place where the run makes it, over an old result and an older
 /// backup: an error naming the file, with each where the error says.
 Shell look_failing(const std::string &fault, const std::string &file) {
@@ -712,9 +629,9 @@ INSTANTIATE_TEST_SUITE_P(
                         {kOldKept}}),
     testing::by_name);
 
-/// A run that root alone can set up, over an old result: `setup` runs first, as root, and the
-/// case is skipped where it cannot; `undo` runs after the run.
-struct RootCase {
+/// A run whose folder only some systems can set up, over an old result: `setup` runs first, and
+/// the case is skipped where it cannot (it needs root, or FUSE open to users); `undo` runs after.
+struct PreparedCase {
   const char *name;
   std::string setup, undo;
   Shell shell;
@@ -723,75 +640,149 @@ struct RootCase {
   std::vector<Printed> then;
 };
 
-class AsRoot : public ::testing::TestWithParam<RootCase> {};
+class Prepared : public ::testing::TestWithParam<PreparedCase> {};
 
-TEST_P(AsRoot, KeepsEveryPromise) {
-  const RootCase &c = GetParam();
+TEST_P(Prepared, KeepsEveryPromise) {
+  const PreparedCase &c = GetParam();
   const ScratchDir dir;
-  dir.write("ai.obj", "H\r\n");
+  dir.write("ai.obj", kL1);
   dir.write_tables();
   dir.write("ai_fixed.obj", "old");
-  if (geteuid() != 0 || testing::output_of(dir, c.setup + " 2>/dev/null && echo set") != "set\n")
-    GTEST_SKIP() << "needs root, and a file system that lets it: " << c.setup;
+  if (testing::output_of(dir, "{ " + c.setup + "; } 2>/dev/null && echo set") != "set\n")
+    GTEST_SKIP() << "needs root, or FUSE open to users, to: " << c.setup;
   const auto run = run_tool(dir, "10 5\n", c.shell);
-  testing::output_of(dir, c.undo);
+  if (!c.undo.empty()) {
+    EXPECT_EQ(testing::output_of(dir, c.undo + " && echo undone"), "undone\n");
+  }
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, testing::in_folder(c.err, dir));
   EXPECT_EQ(testing::new_files_left(dir), 0);
   testing::expect_printed(dir, c.then);
 }
 
+/// The folder mounted again at "$PWD.route", where it shows its files under other device and index
+/// numbers; what ai_fixed.obj is now, to tell afterwards whether it is the very same file.
+const std::string kRoute = "stat -c %y%i ai_fixed.obj >before && mkdir \"$PWD.route\" && bindfs ";
+const std::string kMounted = " . \"$PWD.route\" && ";
+const std::string kUnmount = "{ fusermount -u \"$PWD.route\" || fusermount3 -u \"$PWD.route\" || "
+                             "umount \"$PWD.route\"; } && "
+                             "rmdir \"$PWD.route\"";
+/// The same file as before the run: put back, not copied.
+const Printed kSameFile{"stat -c %y%i ai_fixed.obj | cmp -s - before && echo same", "same\n"};
+
 const Printed kOldStays{"cat ai_fixed.obj", "old"};
 /// The user that an ordinary user's run is made as.
 const std::string kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
 INSTANTIATE_TEST_SUITE_P(
-    PosixRoot, AsRoot,
+    PosixRoot, Prepared,
     ::testing::Values(
         // Files made in an append-only folder could be neither renamed nor removed: refused
         // before one is made.
-        RootCase{"AppendOnlyFolderIsRefused",
-                 "chattr +a .",
-                 "chattr -a .",
-                 {},
-                 1,
-                 "tarvello: cannot replace files in <folder>: the folder is append-only or "
-                 "immutable, so no file in it may be renamed or removed\n",
-                 {kOldStays}},
+        PreparedCase{"AppendOnlyFolderIsRefused",
+                     "chattr +a .",
+                     "chattr -a .",
+                     {},
+                     1,
+                     "tarvello: cannot replace files in <folder>: the folder is append-only or "
+                     "immutable, so no file in it may be renamed or removed\n",
+                     {kOldStays}},
         // An attribute the system sets itself, as a security label, is not the tool's to carry.
-        RootCase{"SecurityAttributeIsNotCarried",
-                 "setfattr -n security.note -v gone ai_fixed.obj",
-                 "",
-                 {},
-                 0,
-                 "",
-                 {{"getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null", ""}}},
+        PreparedCase{"SecurityAttributeIsNotCarried",
+                     "setfattr -n security.note -v gone ai_fixed.obj",
+                     "",
+                     {},
+                     0,
+                     "",
+                     {{"getfattr --only-values -n security.note ai_fixed.obj 2>/dev/null", ""}}},
         // A group that the owner is not in and whose members the file shuts out (0604): another
         // group in its place would let them read it.
-        RootCase{"AGroupThatCannotBeKept",
-                 "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
-                 "",
-                 sh().under(kNobody),
-                 1,
-                 "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n",
-                 {kOldStays}},
+        PreparedCase{
+            "AGroupThatCannotBeKept",
+            "chown -R 65534:65534 . && chown 65534:0 ai_fixed.obj && chmod 604 ai_fixed.obj",
+            "",
+            sh().under(kNobody),
+            1,
+            "tarvello: cannot keep the group of ai_fixed.obj: Operation not permitted\n",
+            {kOldStays}},
         // In the user's own folder, where the rename alone would go through.
-        RootCase{"AnotherUsersFile",
-                 "chown -R 65534:65534 . && chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
-                 "",
-                 sh().under(kNobody),
-                 1,
-                 "tarvello: cannot replace ai_fixed.obj: another user's file\n",
-                 {kOldStays}},
+        PreparedCase{"AnotherUsersFile",
+                     "chown -R 65534:65534 . && chown 0:0 ai_fixed.obj && chmod 644 ai_fixed.obj",
+                     "",
+                     sh().under(kNobody),
+                     1,
+                     "tarvello: cannot replace ai_fixed.obj: another user's file\n",
+                     {kOldStays}},
         // A file mounted over ai_fixed.obj, as containers do, cannot be renamed over.
-        RootCase{"MountedOutputIsRefusedWithTheWayAround",
-                 "printf mounted >elsewhere && mount --bind elsewhere ai_fixed.obj",
-                 "umount ai_fixed.obj",
-                 {},
-                 1,
-                 "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder "
-                 "instead\n",
-                 {{"cat elsewhere", "mounted"}}}),
+        PreparedCase{
+            "MountedOutputIsRefusedWithTheWayAround",
+            "printf mounted >elsewhere && mount --bind elsewhere ai_fixed.obj",
+            "umount ai_fixed.obj",
+            {},
+            1,
+            "tarvello: cannot replace ai_fixed.obj: a file mounted there; mount its folder "
+            "instead\n",
+            {{"cat elsewhere", "mounted"}}}),
+    testing::by_name);
+
+// An input that reaches ai_fixed.obj by a second mount: refused, with the old file put back as the
+// very same file; or, where the route leads a console stream there, the old file kept whole in
+// ai_fixed.obj.bak.
+INSTANTIATE_TEST_SUITE_P(
+    PosixSecondRoute, Prepared,
+    ::testing::Values(
+        PreparedCase{"ToTheListing",
+                     "printf 'H\\r\\nL1\\r\\n' >ai_fixed.obj && " + kRoute + kMounted +
+                         "ln -sf \"$PWD.route/ai_fixed.obj\" ai.obj",
+                     kUnmount,
+                     {},
+                     1,
+                     put_back_error("ai.obj"),
+                     {{"cat ai_fixed.obj", kL1}, kSameFile}},
+        PreparedCase{"ToATable",
+                     kRoute + kMounted + "ln -sf \"$PWD.route/ai_fixed.obj\" vars/function.txt",
+                     kUnmount,
+                     {},
+                     1,
+                     put_back_error("vars/function.txt"),
+                     {kOldStays, kSameFile}},
+        // The listing is the backup, which the run would replace: it keeps its bytes.
+        PreparedCase{
+            "ToTheBackup",
+            kRoute + kMounted +
+                "mv ai.obj ai_fixed.obj.bak && ln -s \"$PWD.route/ai_fixed.obj.bak\" ai.obj",
+            kUnmount,
+            {},
+            1,
+            put_back_error("ai.obj"),
+            {kOldStays, kSameFile, {"cat ai_fixed.obj.bak", kL1}}},
+        // The answers are read from the old file, which is kept whole.
+        PreparedCase{"ToStandardInput",
+                     "echo 10 5 >ai_fixed.obj && " + kRoute + kMounted + "true",
+                     kUnmount,
+                     sh().in("<\"$PWD.route/ai_fixed.obj\""),
+                     0,
+                     "",
+                     {{"cat ai_fixed.obj.bak", "10 5\n"}}},
+        // What the run prints is added to the old file, which keeps its bytes.
+        PreparedCase{
+            "ToBothConsoleStreams",
+            kRoute + kMounted + "true",
+            kUnmount,
+            sh().out(">>\"$PWD.route/ai_fixed.obj\"").errs("2>>\"$PWD.route/ai_fixed.obj\""),
+            0,
+            "",
+            {{"head -c 3 ai_fixed.obj.bak", "old"}}},
+        // A mount that widens what a new file is given, and ignores a change of it.
+        PreparedCase{"ThatWidensANewFile",
+                     "chmod 600 ai_fixed.obj && " + kRoute +
+                         "-o create-with-perms=0644,chmod-ignore" + kMounted + "true",
+                     kUnmount,
+                     sh("cd \"$PWD.route\" &&"),
+                     1,
+                     "tarvello: cannot keep the permissions of ai_fixed.obj: the file system gives "
+                     "the new file to more users than the old one\n",
+                     {kOldStays, kSameFile}}),
     testing::by_name);
 
 // However little memory there is, the run ends with its status and no signal:
