@@ -111,8 +111,8 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit(const NameFacts &now) {
   swap_in(now);
   const Displaced found = judged(displaced_);
-  if (found ==
-      Displaced::unknown) { // it may be the run's own empty file, and may not replace the backup
+  // One that cannot be looked at may be the run's own empty file: it may not replace the backup.
+  if (found == Displaced::unknown) {
     message::print_warning(warnings_, "cannot look at what " + message::shown(target_) +
                                           " held at the end; it is kept as " +
                                           message::shown(displaced_));
@@ -121,7 +121,7 @@ void OutputFile::commit(const NameFacts &now) {
   if (found == Displaced::bytes) {
     if (const int err = platform::move_file(displaced_.c_str(), backup_, true); err != 0) {
       throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) +
-                  "; it holds what " + "another program wrote to " + message::shown(target_) +
+                  "; it holds what another program wrote to " + message::shown(target_) +
                   " during the run");
     }
     displaced_.clear();
