@@ -1,11 +1,16 @@
-// The output file's steps, two runs' steps taken in turn, as a folder with no locks lets them run:
-// each step acts on the very file it looked at, so no result is lost whatever the order.
+// The guard's and the output file's steps, with another run's steps or a change taken between two
+// of them, as a folder with no locks, or a route no look can see, lets them come: each step acts on
+// the very file it looked at, and nothing is destroyed until the run knows it may.
+#include "driver/guard.h"
+#include "io/error.h"
 #include "io/output_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace tarvello {
@@ -23,16 +28,17 @@ struct InFolder {
 /// A run's output file in the working folder, as a run keeps it.
 struct RunsOutput {
   std::ostringstream warnings;
-  OutputFile file{"ai_fixed.obj", "ai_fixed.obj.bak", warnings};
+  platform::Files files;
+  OutputFile file{"ai_fixed.obj", "ai_fixed.obj.bak", warnings, files};
 
   void empty() {
-    file.empty_target(platform::examine_name("ai_fixed.obj"));
+    file.empty_target(files.examine_name("ai_fixed.obj"));
     file.settle();
   }
   void finish(const std::string &result) {
     file.start();
     file.write(result);
-    file.commit(platform::examine_name("ai_fixed.obj"));
+    file.commit(files.examine_name("ai_fixed.obj"));
   }
 };
 
@@ -55,6 +61,87 @@ TEST(OutputFile, TwoRunsInTurnLoseNoResult) {
                               "during the run; what it held is kept in ai_fixed.obj.bak\n");
   EXPECT_EQ(testing::new_files_left(dir), 0);
 }
+
+/// What comes just before the `nth` look at `path`, or examination of it: a byte appended to it,
+/// a look that fails, or another run that empties ai_fixed.obj.
+enum class Between { a_change, a_failure, another_run_empties };
+
+struct StepCase {
+  const char *name;
+  const char *path;
+  int nth;
+  Between between;
+  std::string err;
+  std::string fixed, backup;
+};
+
+/// The system's file calls, but for the one the case names.
+struct StandIn : platform::Files {
+  explicit StandIn(const StepCase &c) : c(c) {}
+  const StepCase &c;
+  int seen = 0;
+
+  /// Whether `path` is the case's at its `nth` call, after taking what comes just before it.
+  bool reached(const char *path) {
+    if (path != std::string(c.path) || ++seen != c.nth) return false;
+    if (c.between == Between::a_change) std::ofstream(path, std::ios::app) << "!";
+    if (c.between == Between::another_run_empties) RunsOutput().empty();
+    return true;
+  }
+  platform::Look look(const char *path) override {
+    if (!reached(path) || c.between != Between::a_failure) return Files::look(path);
+    platform::Look failed;
+    failed.err = EACCES;
+    return failed;
+  }
+  platform::NameFacts examine_name(const char *path) override {
+    reached(path);
+    return Files::examine_name(path);
+  }
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, DestroyNothing) {
+  const StepCase &c = GetParam();
+  const testing::ScratchDir dir;
+  const InFolder in(dir.path());
+  dir.write("ai.obj", "H\r\n"); // and no tables: a failed look must never pass for "nothing there"
+  dir.write("ai_fixed.obj", "old");
+  dir.write("ai_fixed.obj.bak", "older");
+  std::ostringstream warnings;
+  StandIn files(c);
+  std::string err;
+  {
+    LineReader listing;
+    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, files);
+    try {
+      open_run_files(listing, fixed, files);
+    } catch (const Fatal &e) {
+      err = e.what() + fixed.whereabouts();
+    }
+  }
+  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
+  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
+  EXPECT_EQ(testing::new_files_left(dir), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, Steps,
+    ::testing::Values(
+        // The third look at the listing is the one after the move.
+        StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change,
+                 "ai.obj changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or "
+                 "ai_fixed.obj.bak by a route that cannot be seen; both were put back as they were",
+                 "old", "older"},
+        StepCase{"LookFailsAfterTheMove", "vars/fetch_id.txt", 2, Between::a_failure,
+                 "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
+        // After this run examined ai_fixed.obj, before it moves it: the file it displaces is
+        // the other run's empty one, which may not replace the other's backup.
+        StepCase{"AnotherRunEmptiesAfterTheLook", "ai_fixed.obj.bak", 1,
+                 Between::another_run_empties, "", "", "old"}),
+    testing::by_name);
 
 } // namespace
 } // namespace tarvello

@@ -34,19 +34,23 @@ static Look looked(const Look &look, std::string_view name) {
   return look;
 }
 
-static Look look_at(const Route &route) {
-  return looked(route.fd < 0 ? platform::look(route.name) : platform::look(route.fd), route.name);
+static Look looked(platform::Files &files, const char *name) {
+  return looked(files.look(name), name);
+}
+
+static Look look_at(const Route &route, platform::Files &files) {
+  return route.fd < 0 ? looked(files, route.name) : looked(platform::look(route.fd), route.name);
 }
 
 /// Every route as it is now: the listing and the tables through their paths, then the three console
 /// streams.
-static Routes look_at_routes() {
+static Routes look_at_routes(platform::Files &files) {
   Routes routes{{{kListing}}};
   for (std::size_t i = 1; i < kInputs; ++i) routes[i] = {reference_tables[i - 1].path};
   routes[kStdin] = {"standard input", platform::kStdin};
   routes[kStdout] = {"standard output", platform::kStdout};
   routes[kStderr] = {"standard error", platform::kStderr};
-  for (Route &route : routes) route.look = look_at(route);
+  for (Route &route : routes) route.look = look_at(route, files);
   return routes;
 }
 
@@ -108,9 +112,9 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, cons
 
 /// An input that changed as ai_fixed.obj was moved reaches it, or ai_fixed.obj.bak, by a route no
 /// look could see: both go back as they were. Else what was set aside may go.
-static void refuse_hidden_routes(const Routes &before, OutputFile &fixed) {
+static void refuse_hidden_routes(const Routes &before, OutputFile &fixed, platform::Files &files) {
   for (std::size_t i = 0; i < kInputs; ++i) {
-    const Look now = platform::look(before[i].name);
+    const Look now = files.look(before[i].name);
     if (now == before[i].look) continue;
     fixed.put_back(); // a look that failed cannot tell: the run knows no more than when it changed
     if (now.err != 0)
@@ -137,9 +141,8 @@ static std::string zip_hint() {
 }
 
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO would wait forever.
-static void open_listing(LineReader &in, const Look &output) {
-  if (looked(platform::look(kListing), kListing).same_file(output))
-    throw Fatal(message::same_file(kFixed, kListing));
+static void open_listing(LineReader &in, const Look &output, platform::Files &files) {
+  if (looked(files, kListing).same_file(output)) throw Fatal(message::same_file(kFixed, kListing));
   const Cause cause = in.open(kListing);
   if (cause.is(Cause::Own::utf16)) throw Fatal(message::shown(kListing) + " is " + cause.text());
   if (cause.missing()) {
@@ -162,37 +165,38 @@ static void hold_folder() {
   if (err != 0) throw Fatal(message::cannot("hold", "the working folder", Cause::system(err)));
 }
 
-platform::Look open_run_files(LineReader &in, OutputFile &fixed) {
+platform::Look open_run_files(LineReader &in, OutputFile &fixed, platform::Files &files) {
   hold_folder();
-  const Look output = looked(platform::look(kFixed), kFixed);
-  open_listing(in, output);
+  const Look output = looked(files, kFixed);
+  open_listing(in, output, files);
   // A change after this shows at the end; one before it is read whole, as the listing is read to
   // its end.
   const Look opened = looked(in.look(), kListing);
-  const Routes routes = look_at_routes();
+  const Routes routes = look_at_routes(files);
   refuse_shared_target(kFixed, output, routes);
-  const NameFacts at = examine_target();
-  const Look backup = looked(platform::look(kBackup), kBackup);
+  const NameFacts at = examine_target(files);
+  const Look backup = looked(files, kBackup);
   if (at.kind == NameFacts::Kind::regular && at.size > 0) { // moved to ai_fixed.obj.bak
     refuse_shared_target(kBackup, backup, routes);
-    refuse_unreplaceable(kBackup, platform::examine_name(kBackup));
+    refuse_unreplaceable(kBackup, files.examine_name(kBackup));
   }
   refuse_shared_streams(routes, output, backup, in.pending().empty());
   fixed.empty_target(at);
-  refuse_hidden_routes(routes, fixed);
+  refuse_hidden_routes(routes, fixed, files);
   return opened;
 }
 
-platform::NameFacts examine_target() {
-  NameFacts at = platform::examine_name(kFixed);
+platform::NameFacts examine_target(platform::Files &files) {
+  NameFacts at = files.examine_name(kFixed);
   refuse_unreplaceable(kFixed, at);
   return at;
 }
 
-void refuse_changed_listing(const LineReader &in, const platform::Look &opened) {
+void refuse_changed_listing(const LineReader &in, const platform::Look &opened,
+                            platform::Files &files) {
   const Look now = looked(in.look(), kListing);
   // Through its path too: a listing saved anew by a rename, or a route a cache hid until now.
-  if (now != opened || looked(platform::look(kListing), kListing) != now)
+  if (now != opened || looked(files, kListing) != now)
     throw Fatal(message::shown(kListing) + " changed while it was read");
 }
 

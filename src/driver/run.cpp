@@ -23,9 +23,10 @@ static void convert(RunState &st, OutBuffer &screen) {
   }
 }
 
-static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
+static void run(const Console &console, OutBuffer &screen, OutputFile &fixed,
+                platform::Files &files) {
   RunState st(fixed); // on the stack: about 2 KiB, as its blocks are on the heap
-  const platform::Look listing = open_run_files(st.in, fixed);
+  const platform::Look listing = open_run_files(st.in, fixed, files);
   print_banner(screen);
   screen.flush(); // every table warning stands between the banner and the first question
   check_tables(st.tables, console.err);
@@ -34,10 +35,10 @@ static void run(const Console &console, OutBuffer &screen, OutputFile &fixed) {
   st.doubts.left_over = warn_of_left_over(console);
   fixed.start();
   convert(st, screen);
-  refuse_changed_listing(st.in, listing);
+  refuse_changed_listing(st.in, listing, files);
   st.out.flush();
   screen.flush(); // before the result is in place, so that a failed write leaves ai_fixed.obj empty
-  fixed.commit(examine_target());
+  fixed.commit(examine_target(files));
   report_end(st.tables, st.doubts, kListing, console.err);
 }
 
@@ -56,13 +57,14 @@ static void report_error(const Console &console, OutBuffer &screen, const std::s
 int run_conversion(const Console &console, const std::vector<std::string_view> &args) {
   OutBuffer screen(console.out);
   // Here, so that every error, whatever raised it, says where the last result is.
-  OutputFile fixed(kFixed, kBackup, console.err);
+  platform::Files files;
+  OutputFile fixed(kFixed, kBackup, console.err, files);
   try {
     if (const auto information = information_requested(args)) {
       screen.put(*information); // before any file is opened
     } else {
       enter_folder_given(args, kListing);
-      run(console, screen, fixed);
+      run(console, screen, fixed, files);
     }
     screen.flush();
     return 0;

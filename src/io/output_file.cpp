@@ -35,12 +35,9 @@ static std::string cannot_create(int err) {
          Cause::system(err).text();
 }
 
-/// What a replacement displaced, judged where it went: nothing to keep (an empty
-/// file, or none), bytes to keep, or a file that cannot be looked at.
-enum class Displaced { nothing, bytes, unknown };
-static Displaced judged(const std::string &name) {
+OutputFile::Displaced OutputFile::judged(const std::string &name) {
   if (name.empty()) return Displaced::nothing;
-  const NameFacts facts = platform::examine_name(name.c_str());
+  const NameFacts facts = files_.examine_name(name.c_str());
   if (facts.kind == NameFacts::Kind::regular && facts.size == 0) return Displaced::nothing;
   if (facts.kind != NameFacts::Kind::missing) return Displaced::bytes;
   return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
@@ -57,14 +54,14 @@ void OutputFile::empty_target(const NameFacts &old) {
 /// yet be an input reached by a route no look could see.
 void OutputFile::keep_displaced() {
   aside_ = platform::new_file_name(backup_);
-  if (const int err = platform::move_file(backup_, aside_.c_str(), false); err != 0) {
+  if (const int err = files_.move_file(backup_, aside_.c_str(), false); err != 0) {
     aside_.clear();
     if (!platform::is_missing(err)) {
       put_back();
       fail("move aside", backup_, err);
     }
   }
-  if (const int err = platform::move_file(displaced_.c_str(), backup_, false); err != 0) {
+  if (const int err = files_.move_file(displaced_.c_str(), backup_, false); err != 0) {
     put_back();
     fail("move aside", target_, err);
   }
@@ -72,14 +69,14 @@ void OutputFile::keep_displaced() {
 }
 
 void OutputFile::put_back() {
-  const int err = !displaced_.empty() ? platform::move_file(displaced_.c_str(), target_, true)
-                  : stage_ == Stage::emptied ? platform::remove_file(target_) // nothing stood there
+  const int err = !displaced_.empty()        ? files_.move_file(displaced_.c_str(), target_, true)
+                  : stage_ == Stage::emptied ? files_.remove_file(target_) // nothing stood there
                                              : 0;
   if (err != 0) fail("put back", target_, err);
   stage_ = Stage::untouched;
   displaced_.clear();
   if (aside_.empty()) return;
-  if (const int lost = platform::move_file(aside_.c_str(), backup_, false); lost != 0) {
+  if (const int lost = files_.move_file(aside_.c_str(), backup_, false); lost != 0) {
     throw Fatal(message::cannot("put back", backup_, Cause::system(lost)) + "; it is kept as " +
                 message::shown(aside_));
   }
@@ -95,7 +92,7 @@ void OutputFile::settle() {
 /// Removes a file the run set aside and needs no more; one that cannot be removed is a warning.
 void OutputFile::remove_left(std::string &name) {
   if (name.empty()) return;
-  if (const int err = platform::remove_file(name.c_str()); err != 0)
+  if (const int err = files_.remove_file(name.c_str()); err != 0)
     message::print_warning(warnings_, message::cannot("remove", name, Cause::system(err)));
   name.clear();
 }
@@ -119,7 +116,7 @@ void OutputFile::commit(const NameFacts &now) {
     displaced_.clear();
   }
   if (found == Displaced::bytes) {
-    if (const int err = platform::move_file(displaced_.c_str(), backup_, true); err != 0) {
+    if (const int err = files_.move_file(displaced_.c_str(), backup_, true); err != 0) {
       throw Fatal(message::cannot("move aside", displaced_, Cause::system(err)) +
                   "; it holds what another program wrote to " + message::shown(target_) +
                   " during the run");

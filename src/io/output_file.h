@@ -16,9 +16,10 @@ namespace tarvello {
 /// Here are the steps and how far the target got; the platform's NewFile does the work.
 class OutputFile : public Sink {
 public:
-  /// A file that cannot be removed is a warning on `warnings`.
-  OutputFile(const char *target, const char *backup, std::ostream &warnings)
-      : target_(target), backup_(backup), warnings_(warnings) {}
+  /// A file that cannot be removed is a warning on `warnings`. Files are looked at and moved
+  /// through `files`.
+  OutputFile(const char *target, const char *backup, std::ostream &warnings, platform::Files &files)
+      : target_(target), backup_(backup), warnings_(warnings), files_(files) {}
   ~OutputFile() override; ///< abandons a new file that was not put in place
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
@@ -48,6 +49,10 @@ private:
   /// How far the target got: the whole account, from which every error's ending follows.
   enum class Stage { untouched, emptied, replaced, synced };
 
+  /// What a replacement displaced, judged where it went: nothing to keep (an empty
+  /// file, or none), bytes to keep, or a file that cannot be looked at.
+  enum class Displaced { nothing, bytes, unknown };
+  Displaced judged(const std::string &name);
   void swap_in(const platform::NameFacts &from);
   void keep_displaced();
   void remove_left(std::string &name);
@@ -58,6 +63,7 @@ private:
   const char *target_;
   const char *backup_;
   std::ostream &warnings_;
+  platform::Files &files_;
   platform::NewFile file_;
   Stage stage_ = Stage::untouched;
   std::string displaced_; ///< where what the new file displaced is now: a name of the run's own, or

@@ -163,16 +163,35 @@ struct Look {
   bool same_file(const Look &other) const {
     return file && other.file && device == other.device && index == other.index;
   }
-  /// Whether both found the same: one file of one size and time, or nothing.
+  /// Whether both found the same: one file of one size and time, or nothing. A look that failed
+  /// found nothing to compare: it is never the same as one that did not.
   bool operator==(const Look &other) const {
-    return file == other.file && device == other.device && index == other.index &&
-           size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+    return err == other.err && file == other.file && device == other.device &&
+           index == other.index && size == other.size && seconds == other.seconds &&
+           nanoseconds == other.nanoseconds;
   }
   bool operator!=(const Look &other) const { return !(*this == other); }
 };
 Look look(int fd);
 /// The same through `path`, following links; nothing when it leads nowhere.
 Look look(const char *path);
+
+/// The calls by which a run looks at and moves the files of its folder by name: the system's, or,
+/// in a test, a stand-in that fails one or takes another run's step just before it, so that the
+/// guard's and the output file's steps are tested in any order with no mount or injected fault.
+class Files {
+public:
+  Files() = default;
+  Files(const Files &) = delete;
+  Files &operator=(const Files &) = delete;
+  virtual ~Files() = default;
+  virtual Look look(const char *path) { return platform::look(path); }
+  virtual NameFacts examine_name(const char *path) { return platform::examine_name(path); }
+  virtual int move_file(const char *from, const char *to, bool replacing) {
+    return platform::move_file(from, to, replacing);
+  }
+  virtual int remove_file(const char *path) { return platform::remove_file(path); }
+};
 
 /// Reads up to `size` bytes, retrying an interrupted call and waiting on a non-blocking
 /// standard descriptor. Returns the count (0 at the end) or minus the error code.
