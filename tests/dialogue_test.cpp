@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"NumbersWithACommaGetAHint", false, "100,50\n", "Q: ", "",
                 "\"100,50\"" + kRange +
                     "; type the numbers apart, with a blank between them: 100 50"},
+        AskCase{"CommasAloneGetNoHint", false, ",\n", "Q: ", "", "\",\"" + kRange},
         AskCase{"Utf16AnswersAreNamed", false,
                 std::string("\xFF\xFE"
                             "5\0\n\0",

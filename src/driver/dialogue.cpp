@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
 #include <ostream>
 
 namespace tarvello {
@@ -34,25 +34,28 @@ static std::string quoted(std::string_view text) {
   return "\"" + message::printable(text.substr(0, cut)) + (cut < text.size() ? "...\"" : "\"");
 }
 
-/// Whether `text` is a whole number that an answer may be: a hint never suggests one out of range.
-static bool answerable(std::string_view text) {
-  const std::size_t plus =
-      text.size() > 1 && text[0] == '+' && text[1] != '-' ? 1 : 0; // from_chars takes no +
-  std::int32_t value = 0;
-  const auto [end, failed] = std::from_chars(text.data() + plus, text.data() + text.size(), value);
-  return !text.empty() && failed == std::errc() && end == text.data() + text.size();
+/// The number that `word` is, whole and in range; digits that run into other text, as in "1O0" or
+/// "0x10", are no number at all. Every answer is read so, and every hint checked so: a hint never
+/// suggests what would be refused.
+static std::optional<std::int32_t> number_in(std::string_view word) {
+  const std::string padded =
+      std::string(word) +
+      std::string(byte_scan::kWidth, '\0'); // bytes a number's reading may look at
+  const NumberRead number = read_number(
+      byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, word.size())));
+  return !word.empty() && number.end == word.size() ? number.value : std::nullopt;
 }
 
 /// For an answer that holds whole numbers in another form, the form to type:
 /// "L100" or "S50" as the number alone, "100,50" as "100 50".
 static std::string answer_hint(std::string_view word) {
   if (word.size() > 1 && std::string_view("LlSs").find(word[0]) != std::string_view::npos &&
-      answerable(word.substr(1)))
+      number_in(word.substr(1)))
     return "; type the number alone: " + std::string(word.substr(1));
   std::string numbers;
   for (std::size_t at = 0; at <= word.size();) {
     const std::size_t apart = std::min(word.find_first_of(",;:/|", at), word.size());
-    if (!answerable(word.substr(at, apart - at))) return {};
+    if (!number_in(word.substr(at, apart - at))) return {};
     numbers += (at == 0 ? "" : " ") + std::string(word.substr(at, apart - at));
     at = apart + 1;
   }
@@ -81,15 +84,10 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
     const char c = static_cast<char>(in.get());
     if (word.size() <= kMaxLine) word += c;
   }
-  const std::string padded =
-      word + std::string(byte_scan::kWidth, '\0'); // bytes a number's reading may look at
-  const NumberRead number = read_number(
-      byte_scan::Padded::with_room_after(std::string_view(padded).substr(0, word.size())));
-  // Digits that run into other text, as in "1O0" or "0x10", are no number at all.
-  if (word.size() <= kMaxLine && number.value && number.end == word.size()) {
+  if (const auto number = word.size() <= kMaxLine ? number_in(word) : std::nullopt) {
     while (interactive && next_is(in, is_blank)) in.get();
     if (interactive && in.peek() == '\n') in.get();
-    return {AnswerKind::number, *number.value, {}};
+    return {AnswerKind::number, *number, {}};
   }
   for (int c = in.get(); c >= 0 && c != '\n'; c = in.get()) {}
   return {AnswerKind::not_a_number, 0, std::move(word)};
