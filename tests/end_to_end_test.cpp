@@ -315,16 +315,18 @@ INSTANTIATE_TEST_SUITE_P(
                   sh("ln -s /dev/full ai_fixed.obj;")},
         // A second run while the first waits at its prompt, from a FIFO held open, and has
         // emptied ai_fixed.obj: it ends at once, and changes nothing.
-        ErrorCase{"SecondRunInTheFolderEndsAtOnce",
-                  over_old("H\r\nL1\r\n"),
-                  "10 5\n",
-                  "tarvello: another run is working in <folder>; let it end first\n",
-                  "",
-                  "",
-                  {kOldKept},
-                  sh("mkfifo answers && { " + testing::tool_command() +
-                     " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s "
-                     "ai_fixed.obj ] || [ $i -gt 999999 ]; do i=$((i+1)); done && ")},
+        ErrorCase{
+            "SecondRunInTheFolderEndsAtOnce",
+            over_old("H\r\nL1\r\n"),
+            "10 5\n",
+            "tarvello: another program is working in <folder> (another run, or one that locked the "
+            "folder); let it end first\n",
+            "",
+            "",
+            {kOldKept},
+            sh("mkfifo answers && { " + testing::tool_command() +
+               " <answers >/dev/null 2>&1 & } && exec 3>answers && i=0 && until [ ! -s "
+               "ai_fixed.obj ] || [ $i -gt 999999 ]; do i=$((i+1)); done && ")},
         // Refused for every user, root too, as Windows refuses it.
         ErrorCase{"ReadOnlyResultIsRefused",
                   over_old("H\r\n"),

@@ -117,7 +117,7 @@ Shell stopped_by(const std::string &signal) {
 /// The same where the folder can hold no unnamed file, so the new file has a name mid-run.
 Shell stopped_in_named_file(const std::string &signal) {
   Shell shell = stopped_by(signal);
-  return shell.under(shell.wrapper + " -P . -e inject=openat:error=EOPNOTSUPP:when=2..4+2");
+  return shell.under(shell.wrapper + " -P . -e inject=openat:error=EOPNOTSUPP:when=3..5+2");
 }
 
 /// What loads a library of the tests' ahead of the tool, as the sanitizers allow it.
@@ -181,8 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
             kL11,
             {{"cat err.txt", ""}, {"grep -c '(Sxx): line 1 done' out.txt", "1\n"}}},
         // Another run holds the folder: this one ends before it looks at anything.
-        EnvironmentCase{"SecondRunInTheFolderEndsAtOnce", "H\r\n", sh(kOld).under("flock -n ."), 1,
-                        "tarvello: another run is working in <folder>; let it end first\n", "old"},
+        EnvironmentCase{
+            "SecondRunInTheFolderEndsAtOnce", "H\r\n", sh(kOld).under("flock -n ."), 1,
+            "tarvello: another program is working in <folder> (another run, or one that locked the "
+            "folder); let it end first\n",
+            "old"},
         // Another run puts its result in place while this one waits for its answers: kept.
         EnvironmentCase{"ResultOfAnotherRunIsKept",
                         kL1,
@@ -415,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {kOldKept}},
         // As a kernel that knows no unnamed files refuses one.
         EnvironmentCase{"NoUnnamedFilesTakesAName", kL1,
-                        failing("openat:error=EISDIR:when=2..4+2", "."), 0, "", kL11},
+                        failing("openat:error=EISDIR:when=3..5+2", "."), 0, "", kL11},
         // The tool's own pipe alone: a sanitizer checks memory through pipes of its own.
         EnvironmentCase{"StandInThatCannotBeMadeEndsTheRun", "H\r\n",
                         failing("pipe,pipe2:error=EMFILE:when=1").in("<&-"), 1,

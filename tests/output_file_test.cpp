@@ -132,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The third look at the listing is the one after the move.
         StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change,
-                 "ai.obj changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or "
-                 "ai_fixed.obj.bak by a route that cannot be seen; both were put back as they were",
+                 "ai.obj changed as ai_fixed.obj was moved aside; both were put back as they were",
                  "old", "older"},
         StepCase{"LookFailsAfterTheMove", "vars/fetch_id.txt", 2, Between::a_failure,
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},

@@ -69,8 +69,6 @@ static const char *run_file(const Route &stream, const Routes &routes, const Loo
 static void refuse_shared_target(const char *target, const Look &output, const Routes &routes) {
   for (std::size_t i = 0; i < kInputs; ++i)
     if (output.same_file(routes[i].look)) throw Fatal(message::same_file(target, routes[i].name));
-  if (routes[kStdin].look.same_file(output)) // the answers would be replaced
-    throw Fatal(message::same_file(routes[kStdin].name, target));
 }
 
 /// Why the file found as `at` may not be replaced, if it may not: only a regular file of this
@@ -98,6 +96,9 @@ static void refuse_unreplaceable(const char *path, const NameFacts &at) {
 /// is.
 static void refuse_shared_streams(const Routes &routes, const Look &output, const Look &backup,
                                   bool listing_empty) {
+  // Answers read from a run's file are no answers, and the first would come after the move.
+  if (const char *in = run_file(routes[kStdin], routes, output, backup))
+    throw Fatal(message::same_file(routes[kStdin].name, in));
   const char *out = run_file(routes[kStdout], routes, output, backup);
   if (const char *err = run_file(routes[kStderr], routes, output, backup)) {
     throw Fatal(message::same_file(routes[kStderr].name, err),
@@ -119,10 +120,13 @@ static void refuse_hidden_routes(const Routes &before, OutputFile &fixed, platfo
     fixed.put_back(); // a look that failed cannot tell: the run knows no more than when it changed
     if (now.err != 0)
       throw Fatal(message::cannot("look at", before[i].name, Cause::system(now.err)));
-    throw Fatal(message::shown(before[i].name) +
-                " changed as ai_fixed.obj was moved aside, so it reaches "
-                "ai_fixed.obj or ai_fixed.obj.bak by a route that cannot be seen; both were put "
-                "back as they were");
+    // The same file, written to: another program's change, which no route explains.
+    const std::string how = now.same_file(before[i].look)
+                                ? ""
+                                : ", so it reaches ai_fixed.obj or ai_fixed.obj.bak by a route "
+                                  "that cannot be seen";
+    throw Fatal(message::shown(before[i].name) + " changed as ai_fixed.obj was moved aside" + how +
+                "; both were put back as they were");
   }
   fixed.settle();
 }
@@ -156,7 +160,8 @@ static void open_listing(LineReader &in, const Look &output, platform::Files &fi
 static void hold_folder() {
   const int err = platform::hold_working_folder();
   if (err == platform::kFolderBusy)
-    throw Fatal("another run is working" + message::in_folder() + "; let it end first");
+    throw Fatal("another program is working" + message::in_folder() +
+                " (another run, or one that locked the folder); let it end first");
   if (err == platform::kFolderFixed) {
     throw Fatal(
         "cannot replace files" + message::in_folder() +

@@ -61,6 +61,7 @@ static int run_process(int argc, const char *const *argv) {
   const std::vector<std::string> words = platform::arguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
   const int status = run_conversion(console, args);
+  platform::let_go_of_working_folder(); // before any wait: the folder may be dropped again
   if (platform::window_closes_with_the_tool()) {
     ConsoleKeys keys;
     OutBuffer screen(out);

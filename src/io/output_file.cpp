@@ -3,10 +3,12 @@
 #include "io/error.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace tarvello {
 
+namespace fs = std::filesystem;
 using platform::Carry;
 using platform::NameFacts;
 using Step = platform::NewFile::Step;
@@ -35,7 +37,7 @@ static std::string cannot_create(int err) {
          Cause::system(err).text();
 }
 
-OutputFile::Displaced OutputFile::judged(const std::string &name) {
+OutputFile::Displaced OutputFile::judged(const std::string &name) const {
   if (name.empty()) return Displaced::nothing;
   const NameFacts facts = files_.examine_name(name.c_str());
   if (facts.kind == NameFacts::Kind::regular && facts.size == 0) return Displaced::nothing;
@@ -43,7 +45,29 @@ OutputFile::Displaced OutputFile::judged(const std::string &name) {
   return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
 }
 
+/// What a run set aside under a name of its own and could not put back, as SIGKILL or a loss of
+/// power mid-move leaves it, may be the last result: named before anything moves.
+void OutputFile::name_left_aside() {
+  const std::string prefix = std::string(target_) + ".", part = ".part";
+  std::error_code failed;
+  fs::directory_iterator at;
+  do at = fs::directory_iterator(".", failed); // an interrupted call is made again
+  while (failed == std::errc::interrupted);
+  for (const fs::directory_iterator end; !failed && at != end; at.increment(failed)) {
+    const std::string name = at->path().filename().u8string();
+    if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + part.size() &&
+        name.compare(name.size() - part.size(), part.size(), part) == 0 &&
+        judged(name) == Displaced::bytes) {
+      message::print_warning(warnings_, message::shown(name) +
+                                            " holds what a run set aside or did not finish, maybe "
+                                            "the last result: open it before you delete it");
+    }
+  }
+  if (failed) fail("list the files in", "the working folder", platform::error_code_of(failed));
+}
+
 void OutputFile::empty_target(const NameFacts &old) {
+  name_left_aside();
   start();
   swap_in(old);
   // One that cannot be looked at is kept too: the older backup is only set aside.
@@ -69,24 +93,33 @@ void OutputFile::keep_displaced() {
 }
 
 void OutputFile::put_back() {
-  const int err = !displaced_.empty()        ? files_.move_file(displaced_.c_str(), target_, true)
-                  : stage_ == Stage::emptied ? files_.remove_file(target_) // nothing stood there
-                                             : 0;
+  std::string out; // what stood at the target, taken out
+  const int err = !displaced_.empty()
+                      ? platform::replace_keeping(files_, displaced_.c_str(), target_, out)
+                  : stage_ == Stage::emptied ? platform::move_aside(files_, target_, out)
+                                             : 0; // nothing stood there
+  drop_or_name(out, "what another program wrote to " + message::shown(target_));
   if (err != 0) fail("put back", target_, err);
   stage_ = Stage::untouched;
   displaced_.clear();
   if (aside_.empty()) return;
-  if (const int lost = files_.move_file(aside_.c_str(), backup_, false); lost != 0) {
-    throw Fatal(message::cannot("put back", backup_, Cause::system(lost)) + "; it is kept as " +
-                message::shown(aside_));
-  }
+  if (const int lost = files_.move_file(aside_.c_str(), backup_, false); lost != 0)
+    fail("put back", backup_, lost);
   aside_.clear();
+}
+
+/// Removes `name`, a file the run set aside, where it holds nothing; else every error names it as
+/// the file that holds `held`.
+void OutputFile::drop_or_name(std::string name, const std::string &held) {
+  if (judged(name) == Displaced::nothing) return remove_left(name);
+  left_ += "; " + message::shown(name) + " holds " + held;
 }
 
 void OutputFile::settle() {
   remove_left(aside_);
   if (displaced_ != backup_) remove_left(displaced_); // the empty file that stood there
   sync();
+  hold(false);
 }
 
 /// Removes a file the run set aside and needs no more; one that cannot be removed is a warning.
@@ -130,12 +163,18 @@ void OutputFile::commit(const NameFacts &now) {
   }
   remove_left(displaced_); // the run's own empty file
   sync();
+  hold(false);
 }
 
 void OutputFile::swap_in(const NameFacts &from) {
   check(file_.seal(from));
+  hold(true);
   std::string displaced; // set only once it went through: a failure keeps the account as it was
-  check(file_.swap_in(displaced));
+  const platform::NewFile::Failure failed = file_.swap_in(files_, displaced);
+  // Another program took the free name meanwhile, and what stood there could not go back.
+  if (failed.step != Step::none)
+    drop_or_name(displaced, "what " + message::shown(target_) + " held");
+  check(failed);
   displaced_ = std::move(displaced);
   stage_ = stage_ == Stage::untouched ? Stage::emptied : Stage::replaced;
 }
@@ -162,17 +201,26 @@ void OutputFile::fail(std::string_view verb, const char *name, int err, bool hel
               (held_open ? "; another program may hold it open" : ""));
 }
 
+void OutputFile::hold(bool held) {
+  if (held != holding_) platform::hold_stops(holding_ = held);
+}
+
 std::string OutputFile::whereabouts() const {
-  const std::string kept =
-      !displaced_.empty() ? "; the last result is kept in " + message::shown(displaced_) : "";
-  switch (stage_) {
-  case Stage::untouched:
-  case Stage::synced: return "";
-  case Stage::emptied: return "; " + message::shown(target_) + " is now empty" + kept;
-  case Stage::replaced:
-    return "; the new " + message::shown(target_) + " may not last through a loss of power";
-  }
-  return "";
+  std::string said = left_;
+  if (!aside_.empty())
+    said =
+        "; the older " + message::shown(backup_) + " is kept as " + message::shown(aside_) + said;
+  if (stage_ == Stage::replaced)
+    return "; the new " + message::shown(target_) + " may not last through a loss of power" + said;
+  if (stage_ != Stage::emptied) return said;
+  // Said as the files are: another program may have written either since the run moved it.
+  const std::string last = judged(displaced_) == Displaced::bytes ? displaced_ : backup_;
+  if (judged(last) == Displaced::bytes)
+    said = "; the last result is kept in " + message::shown(last) + said;
+  const NameFacts now = files_.examine_name(target_);
+  if (now.kind == NameFacts::Kind::regular && now.size == 0)
+    said = "; " + message::shown(target_) + " is now empty" + said;
+  return said;
 }
 
 OutputFile::~OutputFile() {
@@ -184,6 +232,7 @@ OutputFile::~OutputFile() {
       // Out of memory as the run ends: the error that ends it is still shown.
     }
   }
+  hold(false); // once the error is shown: a stop that came meanwhile ends the process now
 }
 
 } // namespace tarvello

@@ -28,9 +28,11 @@ public:
   /// Puts an empty file in the target's place, carrying over what the platform
   /// keeps of `old`, what was looked at there. What it displaces, if it holds
   /// bytes, becomes `backup`, and an older backup is set aside until settle()
-  /// or put_back() says whether it may go.
+  /// or put_back() says whether it may go. Every stop is held from the first move until the files
+  /// moved stand at their names. First names what an earlier run left aside.
   void empty_target(const platform::NameFacts &old);
-  /// Puts back what empty_target() moved, the old target and the older backup, as they were.
+  /// Puts back what empty_target() moved, the old target and the older backup, as they were, by
+  /// the same steps: what it takes out of the target is kept and named if it holds bytes.
   void put_back();
   /// Removes what empty_target() set aside, now that the run may, and syncs the folder.
   void settle();
@@ -52,8 +54,11 @@ private:
   /// What a replacement displaced, judged where it went: nothing to keep (an empty
   /// file, or none), bytes to keep, or a file that cannot be looked at.
   enum class Displaced { nothing, bytes, unknown };
-  Displaced judged(const std::string &name);
+  Displaced judged(const std::string &name) const;
+  void name_left_aside();
   void swap_in(const platform::NameFacts &from);
+  void drop_or_name(std::string name, const std::string &held);
+  void hold(bool held);
   void keep_displaced();
   void remove_left(std::string &name);
   void sync();
@@ -69,6 +74,8 @@ private:
   std::string displaced_; ///< where what the new file displaced is now: a name of the run's own, or
                           ///< the backup
   std::string aside_;     ///< where the older backup is set aside, while it is there
+  std::string left_;      ///< what every error must add of files left under names of the run's own
+  bool holding_ = false;  ///< whether every stop is held
 };
 
 } // namespace tarvello

@@ -303,13 +303,24 @@ int named(int fd, const char *target, std::string &path) {
   });
 }
 
-/// Renames with `flags`, where the file system takes them; else as a plain rename,
-/// which leaves to the folder's lock what the flag would have ensured.
-int renamed(const char *from, const char *to, unsigned flags) {
-  if (retried([&] { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); }) == 0) return 0;
-  if (flags == 0 || (errno != EINVAL && errno != ENOSYS)) return errno;
-  return renamed(from, to, 0);
+/// Takes the free name `to` for `from` where no rename flag can: by a link, which fails where the
+/// name is taken, as a plain rename would replace it; where the file system has no links either
+/// (FAT), by an empty file made exclusively, which only the run's own rename then replaces.
+int moved_to_free_name(const char *from, const char *to) {
+  if (retried([&] { return link(from, to); }) == 0)
+    return retried([&] { return unlink(from); }) == 0 ? 0 : errno;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  const int held = retried([&] { return open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  if (held < 0) return errno;
+  close(held);
+  if (retried([&] { return rename(from, to); }) == 0) return 0;
+  const int err = errno;
+  (void)unlink(to);
+  return err;
 }
+
+/// Whether a failed rename says that the file system takes no such flag.
+bool no_flag(int err) { return err == EINVAL || err == ENOSYS; }
 
 } // namespace
 
@@ -389,25 +400,12 @@ NewFile::Failure NewFile::seal(const NameFacts &from) {
   return {};
 }
 
-NewFile::Failure NewFile::swap_in(std::string &displaced) {
-  displaced.clear();
-  // Held with the stops: once exchanged, the file's name holds what stood at the target, which no
-  // stop may remove.
-  const sigset_t held = stops();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &held, &before);
-  int err = retried(
-      [&] { return renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_, RENAME_EXCHANGE); });
-  err = err == 0 ? 0 : errno;
-  if (err == 0) displaced = path_;
-  if (err == EINVAL || err == ENOSYS || err == ENOENT)
-    err = move_in(path_.c_str(), target_, displaced);
-  if (err == 0) {
-    armed = 0; // a stop from now on removes nothing: the name is gone, or another file's
-    path_.clear();
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return {err != 0 ? Step::replace : Step::none, err};
+NewFile::Failure NewFile::swap_in(Files &files, std::string &displaced) {
+  if (const int err = replace_keeping(files, path_.c_str(), target_, displaced); err != 0)
+    return {Step::replace, err};
+  armed = 0; // a stop from now on removes nothing: the name is gone, or another file's
+  path_.clear();
+  return {};
 }
 
 int NewFile::abandon() noexcept {
@@ -421,7 +419,19 @@ int NewFile::abandon() noexcept {
 }
 
 int move_file(const char *from, const char *to, bool replacing) {
-  return renamed(from, to, replacing ? 0 : RENAME_NOREPLACE);
+  const unsigned flags = replacing ? 0 : RENAME_NOREPLACE;
+  if (retried([&] { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); }) == 0) return 0;
+  return !replacing && no_flag(errno) ? moved_to_free_name(from, to) : errno;
+}
+
+int exchange_files(const char *a, const char *b) {
+  if (retried([&] { return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE); }) == 0) return 0;
+  return no_flag(errno) ? kNoExchange : errno;
+}
+
+void hold_stops(bool held) {
+  const sigset_t set = stops();
+  sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 int remove_file(const char *path) {
@@ -442,17 +452,21 @@ static bool not_kept_here(int err) {
          err == EBADF;
 }
 
+/// Kept open while the run works: the lock ends with the process, whatever ends it.
+static int held_folder = -1;
+
+void let_go_of_working_folder() {
+  if (held_folder >= 0) close(std::exchange(held_folder, -1));
+}
+
 int hold_working_folder() {
-  // Kept open: the lock lasts as long as the process, and ends with it whatever ends it. A later
-  // run in the same process, as the tests make, lets go of the folder of the one before.
-  static int folder = -1;
-  if (folder >= 0) close(std::exchange(folder, -1));
-  folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return errno;
-  if (retried([&] { return flock(folder, LOCK_EX | LOCK_NB); }) != 0 && !not_kept_here(errno))
+  let_go_of_working_folder(); // of a run before, in the same process, as the tests make
+  held_folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (held_folder < 0) return errno;
+  if (retried([&] { return flock(held_folder, LOCK_EX | LOCK_NB); }) != 0 && !not_kept_here(errno))
     return errno == EWOULDBLOCK ? kFolderBusy : errno;
   int flags = 0;
-  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return not_kept_here(errno) ? 0 : errno;
+  if (ioctl(held_folder, FS_IOC_GETFLAGS, &flags) != 0) return not_kept_here(errno) ? 0 : errno;
   // Files made there could be neither renamed nor removed: a run would leave them behind.
   return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? kFolderFixed : 0;
 }

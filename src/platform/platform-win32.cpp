@@ -64,8 +64,12 @@ bool console_event_ends_run(unsigned long code) { return code <= 2 || code == 5 
 char removed_on_stop[64]; // a handler may not allocate; every name the run makes fits
 volatile LONG armed = 0;
 SRWLOCK naming = SRWLOCK_INIT;
+/// Held while the run moves files: a stop waits until each stands at its name.
+SRWLOCK moving = SRWLOCK_INIT;
 
 BOOL WINAPI stop(DWORD event) {
+  AcquireSRWLockShared(&moving);
+  ReleaseSRWLockShared(&moving);
   AcquireSRWLockExclusive(&naming);
   if (armed == 0 || !console_event_ends_run(event)) {
     ReleaseSRWLockExclusive(&naming);
@@ -290,10 +294,8 @@ NewFile::Failure NewFile::seal(const NameFacts &) {
   return {};
 }
 
-/// Windows has no exchange: what stands at the target is moved aside first, and
-/// the file then takes a free place, never replacing what came there meanwhile.
-NewFile::Failure NewFile::swap_in(std::string &displaced) {
-  if (const int err = move_in(path_.c_str(), target_, displaced); err != 0)
+NewFile::Failure NewFile::swap_in(Files &files, std::string &displaced) {
+  if (const int err = replace_keeping(files, path_.c_str(), target_, displaced); err != 0)
     return {Step::replace, err, {}, held_open(err)};
   disarm(); // a stop from now on removes nothing: the name is gone
   path_.clear();
@@ -315,6 +317,13 @@ int move_file(const char *from, const char *to, bool replacing) {
   return MoveFileExA(from, to, flags) != 0 ? 0 : last_error();
 }
 
+/// Windows has no exchange: a file is moved aside first, and the other then takes the free name.
+int exchange_files(const char *, const char *) { return kNoExchange; }
+
+void hold_stops(bool held) {
+  held ? AcquireSRWLockExclusive(&moving) : ReleaseSRWLockExclusive(&moving);
+}
+
 int remove_file(const char *path) {
   if (DeleteFileA(path) != 0) return 0;
   const int err = last_error();
@@ -322,6 +331,13 @@ int remove_file(const char *path) {
 }
 
 int sync_working_folder() { return 0; } // every move was written through
+
+/// Kept open while the run works: it lasts as long as the process, or until let go.
+static HANDLE held_folder = nullptr;
+
+void let_go_of_working_folder() {
+  if (held_folder != nullptr) CloseHandle(std::exchange(held_folder, nullptr));
+}
 
 /// A named object for the folder, by its volume and index, so that every route to it finds the same
 /// one; the system removes it as the last process that holds it ends.
@@ -337,12 +353,9 @@ int hold_working_folder() {
   char name[64];
   std::snprintf(name, sizeof name, "Local\\tarvello-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
                 info.nFileIndexHigh, info.nFileIndexLow);
-  // Kept open: it lasts as long as the process. A later run in the same process lets go of the one
-  // before.
-  static HANDLE held = nullptr;
-  if (held != nullptr) CloseHandle(std::exchange(held, nullptr));
-  held = CreateMutexA(nullptr, FALSE, name);
-  if (held == nullptr) return last_error();
+  let_go_of_working_folder(); // of a run before, in the same process, as the tests make
+  held_folder = CreateMutexA(nullptr, FALSE, name);
+  if (held_folder == nullptr) return last_error();
   return GetLastError() == ERROR_ALREADY_EXISTS ? kFolderBusy : 0;
 }
 

@@ -71,6 +71,8 @@ inline std::string new_file_name(const char *target) {
 /// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
 int write_all(int fd, std::string_view bytes);
 
+class Files;
+
 /// The run's new file in the working folder: open to this user alone, made
 /// exclusively, put in its target's place only when whole. Where the file
 /// system can, it has no name until it is sealed; else a stop that would end the
@@ -100,12 +102,8 @@ public:
   /// superuser the owner), never open to more users than `from`; syncs it,
   /// names it and closes it.
   Failure seal(const NameFacts &from);
-  /// Puts the sealed file at its target. What stood there is not destroyed: it
-  /// takes a name of the run's own, set in `displaced` (empty where nothing
-  /// stood there), by one exchange where the file system can, else by a move
-  /// aside first; then the run looks at the very file it moved, not at whatever
-  /// stands at the name later.
-  Failure swap_in(std::string &displaced);
+  /// Puts the sealed file at its target through `files`, as replace_keeping() does.
+  Failure swap_in(Files &files, std::string &displaced);
   /// Closes and removes the file if it was not put in place. Returns 0 or the error code.
   int abandon() noexcept;
   const std::string &name() const { return path_; }
@@ -117,29 +115,24 @@ private:
 };
 
 /// Renames `from` to `to`; where `replacing` is false, fails with the platform's
-/// "exists" rather than replace a file at `to`, where the file system can tell.
-/// Returns 0 or the error code.
+/// "exists" rather than replace a file at `to`, on every file system. Returns 0 or the error code.
 int move_file(const char *from, const char *to, bool replacing);
+/// What exchange_files() returns where the file system has no exchange.
+constexpr int kNoExchange = -3;
+/// Swaps the names of two files in one step. Returns 0, kNoExchange or the error code.
+int exchange_files(const char *a, const char *b);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
-/// Where a file system has no exchange: moves what stands at `target` to a name
-/// of the run's own, set in `displaced` (empty where nothing stood there), then
-/// `from` to the free target; on a failure, puts the first back. Returns 0 or the error code.
-inline int move_in(const char *from, const char *target, std::string &displaced) {
-  displaced = new_file_name(target);
-  int err = move_file(target, displaced.c_str(), false);
-  if (err != 0) displaced.clear();
-  if (is_missing(err)) err = 0; // nothing stood there
-  if (err == 0) err = move_file(from, target, false);
-  if (err != 0 && !displaced.empty())
-    (void)move_file(std::exchange(displaced, "").c_str(), target, false);
-  return err;
-}
 /// Removes the file at `path`. Returns 0 or the error code; a missing file is 0.
 int remove_file(const char *path);
 /// Makes the renames in the working folder last through a loss of power. Returns 0 or the error
 /// code.
 int sync_working_folder();
+
+/// Holds every stop (a signal that would end the process; on Windows a console event) while
+/// `held`, so that the files a run moves stand at their names before it ends; once let go, a stop
+/// that came meanwhile ends the process.
+void hold_stops(bool held);
 
 /// What hold_working_folder() returns when another process holds the folder,
 /// and when the folder lets no file in it be renamed or removed (append-only).
@@ -148,6 +141,8 @@ constexpr int kFolderBusy = -1, kFolderFixed = -2;
 /// ends: no lock file is left behind. Where the file system has no locks, the
 /// run goes on without. Returns 0, kFolderBusy, kFolderFixed or the error code.
 int hold_working_folder();
+/// Lets go of the working folder, once the run's files stand in place.
+void let_go_of_working_folder();
 
 /// A file as the file system holds it now, past any cache: device, index, and a regular file's size
 /// and time.
@@ -190,8 +185,36 @@ public:
   virtual int move_file(const char *from, const char *to, bool replacing) {
     return platform::move_file(from, to, replacing);
   }
+  virtual int exchange_files(const char *a, const char *b) {
+    return platform::exchange_files(a, b);
+  }
   virtual int remove_file(const char *path) { return platform::remove_file(path); }
 };
+
+/// Moves what stands at `target` to a name of the run's own, set in `displaced` (empty where
+/// nothing stood there). Returns 0 or the error code.
+inline int move_aside(Files &files, const char *target, std::string &displaced) {
+  displaced = new_file_name(target);
+  const int err = files.move_file(target, displaced.c_str(), false);
+  if (err != 0) displaced.clear();
+  return is_missing(err) ? 0 : err;
+}
+
+/// Puts `from` at `target`. What stood there is not destroyed: it takes a name of the run's own,
+/// set in `displaced` (empty where nothing stood there), by one exchange where the file system
+/// can; else it is moved aside and `from` takes the free name, never replacing what came there
+/// meanwhile. Returns 0 or the error code; `displaced` then names what is still aside.
+inline int replace_keeping(Files &files, const char *from, const char *target,
+                           std::string &displaced) {
+  int err = files.exchange_files(from, target);
+  displaced = err == 0 ? from : "";
+  if (err != kNoExchange && !is_missing(err)) return err;
+  if ((err = move_aside(files, target, displaced)) != 0) return err;
+  err = files.move_file(from, target, false);
+  if (err != 0 && !displaced.empty() && files.move_file(displaced.c_str(), target, false) == 0)
+    displaced.clear();
+  return err;
+}
 
 /// Reads up to `size` bytes, retrying an interrupted call and waiting on a non-blocking
 /// standard descriptor. Returns the count (0 at the end) or minus the error code.
