@@ -53,7 +53,8 @@ struct EnvironmentCase {
 /// shell's own word on a command that a signal ended.
 std::string without_strace_notes(const std::string &err) {
   static const std::regex notes(
-      "^(strace: .*|Real-time signal .*|Terminated|Quit|Killed|Aborted)\n", std::regex::multiline);
+      "^(strace: .*|Real-time signal .*|Terminated|Quit|Killed|Aborted|Hangup)\n",
+      std::regex::multiline);
   return std::regex_replace(err, notes, "");
 }
 
@@ -118,6 +119,14 @@ Shell stopped_by(const std::string &signal) {
 Shell stopped_in_named_file(const std::string &signal) {
   Shell shell = stopped_by(signal);
   return shell.under(shell.wrapper + " -P . -e inject=openat:error=EOPNOTSUPP:when=3..5+2");
+}
+
+/// An old result and an older backup.
+const std::string kOlder = kOld + "printf older >ai_fixed.obj.bak;";
+
+/// A run over kOlder that `signal` stops at its `nth` rename, at the start before the banner.
+Shell moving(int nth, const std::string &signal) {
+  return sh(kOlder).under(strace("renameat2:signal=" + signal + ":when=" + std::to_string(nth)));
 }
 
 /// What loads a library of the tests' ahead of the tool, as the sanitizers allow it.
@@ -485,6 +494,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {kOldKept}},
         EnvironmentCase{"TakenNewNameIsRetried", kL1, failing("linkat:error=EEXIST:when=1"), 0, "",
                         kL11},
+        // As on FUSE or NFS: no lock, no exchange, no flag that keeps a rename from replacing;
+        // then no link either, as on FAT.
+        EnvironmentCase{
+            "NoLocksNorRenameFlags",
+            kL1,
+            sh(kOlder).under(strace("renameat2:error=EINVAL") + " -e inject=flock:error=ENOLCK"),
+            0,
+            "",
+            kL11,
+            {kOldKept}},
+        EnvironmentCase{
+            "NoLinksEither",
+            kL1,
+            sh(kOlder).under(strace("renameat2:error=EINVAL") + " -e inject=link:error=EPERM"),
+            0,
+            "",
+            kL11,
+            {kOldKept}},
         // A close that reports a lost write, as NFS may.
         EnvironmentCase{"FailedCloseIsAnError", kL1,
                         sh(kOld).under(kPreload + TARVELLO_FAILING_CLOSE), 1,
@@ -563,7 +590,25 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"ResizedWindowIsNoStop", kLong, stopped_in_named_file("WINCH"), 0, "",
                         kNotChecked},
         EnvironmentCase{"RealTimeSignalMidRunLeavesNothing", kLong, stopped_in_named_file("40"),
-                        168, "", ""}),
+                        168, "", ""},
+        // A stop at any move before the banner ends the run once the files stand at their names.
+        EnvironmentCase{"TerminatedAtTheExchange", kL1, moving(1, "TERM"), 143, "", "", {kOldKept}},
+        EnvironmentCase{
+            "InterruptedAtTheMoveAside", kL1, moving(2, "INT"), 130, "", "", {kOldKept}},
+        EnvironmentCase{"HungUpAtTheBackup", kL1, moving(3, "HUP"), 129, "", "", {kOldKept}},
+        // What SIGKILL leaves mid-move, the next run names before it moves anything.
+        EnvironmentCase{"KilledMidMoveIsNamedByTheNextRun",
+                        kL1,
+                        moving(2, "KILL"),
+                        137,
+                        "",
+                        "",
+                        {{"echo 1 1 | " + testing::tool_command() +
+                              " 2>&1 >/dev/null | sed 's/"
+                              "[0-9a-f]\\{16\\}/X/'",
+                          "tarvello: warning: ai_fixed.obj.X.part holds what a run set aside or "
+                          "did not finish, maybe the last result: open it before you delete it\n"}},
+                        1}),
     testing::by_name);
 
 /// A look that fails at one place where the run makes it, over an old result and an older

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace tarvello {
@@ -62,17 +63,20 @@ TEST(OutputFile, TwoRunsInTurnLoseNoResult) {
   EXPECT_EQ(testing::new_files_left(dir), 0);
 }
 
-/// What comes just before the `nth` look at `path`, or examination of it: a byte appended to it,
-/// a look that fails, or another run that empties ai_fixed.obj.
-enum class Between { a_change, a_failure, another_run_empties };
+/// What comes just before the `nth` look at `path`, examination of it or move to it: a byte
+/// appended to it, another run that empties ai_fixed.obj or one that leaves its result "B" there.
+enum class Between { nothing, a_change, another_run_empties, another_run_finishes };
 
 struct StepCase {
   const char *name;
   const char *path;
   int nth;
   Between between;
-  std::string err;
+  bool look_fails; ///< that look fails
+  std::string err; ///< with "X" for each name's random part
   std::string fixed, backup;
+  bool no_exchange = false; ///< a file system with no exchange, as FUSE or NFS
+  int left = 0;             ///< files left under a name of the run's own, each named in `err`
 };
 
 /// The system's file calls, but for the one the case names.
@@ -86,10 +90,11 @@ struct StandIn : platform::Files {
     if (path != std::string(c.path) || ++seen != c.nth) return false;
     if (c.between == Between::a_change) std::ofstream(path, std::ios::app) << "!";
     if (c.between == Between::another_run_empties) RunsOutput().empty();
+    if (c.between == Between::another_run_finishes) RunsOutput().finish("B");
     return true;
   }
   platform::Look look(const char *path) override {
-    if (!reached(path) || c.between != Between::a_failure) return Files::look(path);
+    if (!reached(path) || !c.look_fails) return Files::look(path);
     platform::Look failed;
     failed.err = EACCES;
     return failed;
@@ -97,6 +102,13 @@ struct StandIn : platform::Files {
   platform::NameFacts examine_name(const char *path) override {
     reached(path);
     return Files::examine_name(path);
+  }
+  int move_file(const char *from, const char *to, bool replacing) override {
+    reached(to);
+    return Files::move_file(from, to, replacing);
+  }
+  int exchange_files(const char *a, const char *b) override {
+    return c.no_exchange ? platform::kNoExchange : Files::exchange_files(a, b);
   }
 };
 
@@ -121,25 +133,39 @@ TEST_P(Steps, DestroyNothing) {
       err = e.what() + fixed.whereabouts();
     }
   }
-  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(std::regex_replace(err, std::regex("[0-9a-f]{16}"), "X"), c.err);
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
-  EXPECT_EQ(testing::new_files_left(dir), 0);
+  EXPECT_EQ(testing::new_files_left(dir), c.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandIn, Steps,
     ::testing::Values(
         // The third look at the listing is the one after the move.
-        StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change,
+        StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change, false,
                  "ai.obj changed as ai_fixed.obj was moved aside; both were put back as they were",
                  "old", "older"},
-        StepCase{"LookFailsAfterTheMove", "vars/fetch_id.txt", 2, Between::a_failure,
+        StepCase{"LookFailsAfterTheMove", "vars/fetch_id.txt", 2, Between::nothing, true,
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
+        // Its result is no more replaced by the put-back than by the run's moves.
+        StepCase{"AnotherRunFinishesBeforeThePutBack", "vars/fetch_id.txt", 2,
+                 Between::another_run_finishes, true,
+                 "cannot put back ai_fixed.obj.bak: File exists; the older ai_fixed.obj.bak is "
+                 "kept as ai_fixed.obj.bak.X.part; ai_fixed.obj.bak holds what another program "
+                 "wrote to ai_fixed.obj",
+                 "old", "B", false, 1},
+        // Between the move aside and the move to the free name, with no exchange: the name is
+        // taken, never replaced, and what stood there is named.
+        StepCase{"AnotherRunFinishesBetweenTheMoves", "ai_fixed.obj", 3,
+                 Between::another_run_finishes, false,
+                 "cannot replace ai_fixed.obj: File exists; ai_fixed.obj.X.part holds what "
+                 "ai_fixed.obj held",
+                 "B", "older", true, 1},
         // After this run examined ai_fixed.obj, before it moves it: the file it displaces is
         // the other run's empty one, which may not replace the other's backup.
         StepCase{"AnotherRunEmptiesAfterTheLook", "ai_fixed.obj.bak", 1,
-                 Between::another_run_empties, "", "", "old"}),
+                 Between::another_run_empties, false, "", "", "old"}),
     testing::by_name);
 
 } // namespace
