@@ -50,12 +50,13 @@ struct EnvironmentCase {
 };
 
 /// stderr without the note strace makes of each path it resolves, and the
-/// shell's own word on a command that a signal ended.
+/// shell's own word on a command that a signal ended; "X" for a name's random part.
 std::string without_strace_notes(const std::string &err) {
   static const std::regex notes(
       "^(strace: .*|Real-time signal .*|Terminated|Quit|Killed|Aborted|Hangup)\n",
       std::regex::multiline);
-  return std::regex_replace(err, notes, "");
+  return std::regex_replace(std::regex_replace(err, notes, ""), std::regex("\\.[0-9a-f]{16}\\."),
+                            ".X.");
 }
 
 class Environment : public ::testing::TestWithParam<EnvironmentCase> {};
@@ -123,6 +124,7 @@ Shell stopped_in_named_file(const std::string &signal) {
 
 /// An old result and an older backup.
 const std::string kOlder = kOld + "printf older >ai_fixed.obj.bak;";
+const Printed kOlderKept{"cat ai_fixed.obj.bak", "older"};
 
 /// A run over kOlder that `signal` stops at its `nth` rename, at the start before the banner.
 Shell moving(int nth, const std::string &signal) {
@@ -512,6 +514,27 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             kL11,
             {kOldKept}},
+        // The empty file cannot take the free name: what stood there goes back to it.
+        EnvironmentCase{
+            "NoFlagsAndTheFreeNameFails", kL1,
+            sh(kOld).under(strace("renameat2:error=EINVAL") + " -e inject=link:error=EIO:when=2"),
+            1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        EnvironmentCase{"OlderBackupThatCannotBeSetAside",
+                        kL1,
+                        sh(kOlder).under(strace("renameat2:error=EACCES:when=2")),
+                        1,
+                        "tarvello: cannot move aside ai_fixed.obj.bak: Permission denied\n",
+                        "old",
+                        {kOlderKept}},
+        EnvironmentCase{"FailedPutBackNamesWhereEachFileIs",
+                        kL1,
+                        sh(kOlder).under(strace("renameat2:error=EIO:when=2..3")),
+                        1,
+                        "tarvello: cannot put back ai_fixed.obj: Input/output error; ai_fixed.obj "
+                        "is now empty; the last result is kept in ai_fixed.obj.X.part\n",
+                        "",
+                        {kOlderKept},
+                        1},
         // A close that reports a lost write, as NFS may.
         EnvironmentCase{"FailedCloseIsAnError", kL1,
                         sh(kOld).under(kPreload + TARVELLO_FAILING_CLOSE), 1,
@@ -619,7 +642,6 @@ Shell look_failing(const std::string &fault, const std::string &file) {
 const std::string kKept =
     "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
 const std::string kDenied = ": Permission denied\n";
-const Printed kOlderKept{"cat ai_fixed.obj.bak", "older"};
 
 INSTANTIATE_TEST_SUITE_P(
     PosixFailedLooks, Environment,
@@ -727,6 +749,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Files made in an append-only folder could be neither renamed nor removed: refused
         // before one is made.
+        PreparedCase{"ImmutableFolderIsRefused",
+                     "chattr +i .",
+                     "chattr -i .",
+                     {},
+                     1,
+                     "tarvello: cannot replace files in <folder>: the folder is append-only or "
+                     "immutable, so no file in it may be renamed or removed\n",
+                     {kOldStays}},
         PreparedCase{"AppendOnlyFolderIsRefused",
                      "chattr +a .",
                      "chattr -a .",

@@ -133,7 +133,7 @@ TEST_P(Steps, DestroyNothing) {
       err = e.what() + fixed.whereabouts();
     }
   }
-  EXPECT_EQ(std::regex_replace(err, std::regex("[0-9a-f]{16}"), "X"), c.err);
+  EXPECT_EQ(std::regex_replace(err, std::regex("\\.[0-9a-f]{16}\\."), ".X."), c.err);
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
   EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
   EXPECT_EQ(testing::new_files_left(dir), c.left);
