@@ -290,15 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {{"cat ai_fixed.obj.bak", "last"}},
                   sh(": >ai_fixed.obj; printf last >ai_fixed.obj.bak;")},
-        // Read as answers, its first line would be refused only after the move.
-        ErrorCase{"AnswersFromTheListing",
-                  over_old("H\r\n"),
-                  "",
-                  "tarvello: standard input is the same file as ai.obj\n",
-                  "",
-                  "old output\r\n",
-                  {},
-                  sh().in("<ai.obj")},
         ErrorCase{"PipedAnswerIsNoNumber", over_old("H\r\nL1"), "12abc\n3\n",
                   "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" +
                       kKept,

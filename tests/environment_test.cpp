@@ -260,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         "H\r\n\r\n",
                         {{"stat -c %a ai_fixed.obj", "640\n"}}},
+        // Read as answers, its first line would be refused only after the move.
+        EnvironmentCase{"AnswersFromTheListing", "H\r\n", sh(kOld).in("<ai.obj"), 1,
+                        "tarvello: standard input is the same file as ai.obj\n", "old"},
         EnvironmentCase{"StdoutAppendsToTheListing", "H\r\n", sh().out(">>ai.obj"), 1,
                         "tarvello: standard output is the same file as ai.obj\n", kAbsent},
         // ">ai.obj" empties the listing before the tool starts: the error says so.
