@@ -161,6 +161,10 @@ void check_errors(const std::string &err, int status, int prompts, bool interact
     require(!lines.empty() && lines.back().rfind("tarvello: warning: ", 0) != 0,
             "a failed run ends with its error");
     lines.pop_back();
+  } else {
+    require(!lines.empty() && lines.back().rfind("tarvello: the result holds ", 0) == 0,
+            "a run that wrote its result ends with the entries it holds");
+    lines.pop_back();
   }
   int complaints = 0;
   for (const std::string &line : lines) {
@@ -269,6 +273,22 @@ void check_against_plain(const tarvello::plain::Inputs &inputs, int status,
                "the entries taken by earlier rules are the plain model's");
   require_same(reported(err, warning, {" from a rule's text only in white space"}),
                plain.near_misses, "the near misses are the plain model's");
+  require(lines_of(err).back() == "tarvello: " + plain.held,
+          "the entries the result holds are the plain model's");
+  const char *kinds[] = {"label", "string"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string kind = kinds[i];
+    require(reported(err, warning,
+                     {(" " + kind + " operand names no ").c_str(),
+                      (" " + kind + " operands name no ").c_str()})
+                    .count == plain.loose[i],
+            "the operands that lead nowhere are the plain model's");
+    require(reported(err, warning,
+                     {(" " + kind + " number has more ").c_str(),
+                      (" " + kind + " numbers have more ").c_str()})
+                    .count == plain.doubled[i],
+            "the numbers with more than one entry are the plain model's");
+  }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "plain_model.h"
 
+#include <algorithm>
+#include <map>
+
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -193,6 +196,51 @@ int rule_of(const std::string &line) {
   return line.empty() ? 9 : line[0] == 'L' ? 7 : line[0] == 'S' ? 8 : 9;
 }
 
+/// A letter's entries and operands: the listing's numbers, and the result's entries.
+struct Numbers {
+  std::map<std::int64_t, int> entries;
+  std::vector<std::int64_t> operands;
+  std::vector<std::int64_t> results;
+};
+std::array<Numbers, 2> numbers; // labels, strings
+
+/// The number `digits` read, noted as an entry of `letter`, or an operand.
+std::string noted(char letter, bool entry, const std::string &digits, std::int64_t offset) {
+  Numbers &of = numbers[letter == 'L' ? 0 : 1];
+  const std::string sum = shifted(digits, offset);
+  if (entry) {
+    ++of.entries[atoi_of(digits)];
+    of.results.push_back(std::stoll(sum));
+  } else {
+    of.operands.push_back(atoi_of(digits));
+  }
+  return sum;
+}
+
+/// "label entries L1 to L9", with the number after, or "no label entries".
+std::string held(char letter, const char *kind, std::string &next) {
+  const std::vector<std::int64_t> &results = numbers[letter == 'L' ? 0 : 1].results;
+  if (results.empty()) return std::string("no ") + kind + " entries";
+  const std::int64_t low = *std::min_element(results.begin(), results.end());
+  const std::int64_t high = *std::max_element(results.begin(), results.end());
+  if (high < 2147483647LL)
+    next += (next.empty() ? "" : " and ") + (letter + std::to_string(high + 1));
+  return std::string(kind) + " entries " + letter + std::to_string(low) + " to " + letter +
+         std::to_string(high);
+}
+
+void note_numbers(Outcome &outcome) {
+  std::string next;
+  const std::string labels = held('L', "label", next), strings = held('S', "string", next);
+  outcome.held = "the result holds " + labels + " and " + strings +
+                 (next.empty() ? "" : "; a listing to follow starts at " + next);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const std::int64_t number : numbers[i].operands)
+      outcome.loose[i] += numbers[i].entries.count(number) == 0 ? 1 : 0;
+    for (const auto &entry : numbers[i].entries) outcome.doubled[i] += entry.second > 1 ? 1 : 0;
+  }
+}
+
 /// The listing line `line`'s output, and the line after it for a pushed event or fetched id.
 std::string rewrite(const std::string &line, Lines &listing, const std::array<Table, 4> &tables,
                     std::int64_t Lx, std::int64_t Sx, Outcome &outcome) {
@@ -216,8 +264,9 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
   };
   const auto operand = [&](char letter, std::int64_t offset) {
     const std::size_t p = line.find(letter, 1);
-    return p == std::string::npos ? line
-                                  : line.substr(0, p + 1) + shifted(line.substr(p + 1), offset);
+    return p == std::string::npos
+               ? line
+               : line.substr(0, p + 1) + noted(letter, false, line.substr(p + 1), offset);
   };
   switch (rule) {
   case 1:
@@ -226,11 +275,11 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
   case 4: return reference(static_cast<std::size_t>(rule - 1));
   case 5: return operand('L', Lx) + "\r\n";
   case 6: return operand('S', Sx) + "\r\n";
-  case 7: return "L" + shifted(line.substr(1), Lx) + "\r\n";
+  case 7: return "L" + noted('L', true, line.substr(1), Lx) + "\r\n";
   case 8: {
     const std::size_t dot = line.find('.', 1);
-    return "S" + shifted(line.substr(1), Sx) + (dot == std::string::npos ? "" : line.substr(dot)) +
-           "\r\n";
+    return "S" + noted('S', true, line.substr(1), Sx) +
+           (dot == std::string::npos ? "" : line.substr(dot)) + "\r\n";
   }
   default:
     if (near_miss(line)) {
@@ -244,6 +293,7 @@ std::string rewrite(const std::string &line, Lines &listing, const std::array<Ta
 
 Outcome run(const Inputs &inputs) {
   Outcome outcome;
+  numbers = {};
   try {
     if (!inputs.listing || utf16(*inputs.listing) || inputs.fixed_is_directory) {
       throw Failed{};
@@ -263,6 +313,7 @@ Outcome run(const Inputs &inputs) {
       const std::string line = listing.next();
       outcome.fixed += rewrite(line, listing, tables, Lx, Sx, outcome);
     }
+    note_numbers(outcome);
     outcome.status = 0;
   } catch (const Failed &) {
     outcome = Outcome{};

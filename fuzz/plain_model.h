@@ -37,6 +37,10 @@ struct Outcome {
       partial_names;         ///< those fixed by a match that goes on into a longer name
   LineNumbers taken_entries; ///< lines that begin with L or S, taken by an earlier rule
   LineNumbers near_misses;   ///< lines copied that hold a rule's text with other white space
+  std::string held; ///< the last line: which entries the result holds, where the next may start
+  /// For labels, then strings: operand lines whose number has no entry, and numbers with more
+  /// than one entry.
+  std::array<std::int64_t, 2> loose{}, doubled{};
 };
 
 Outcome run(const Inputs &inputs);

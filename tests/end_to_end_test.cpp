@@ -46,6 +46,7 @@ struct RunCase {
   std::string err{};
   Shell shell{};
   std::vector<testing::Printed> then{}; ///< further checks of the folder
+  std::string held{};                   ///< the last line of stderr, where the case is about it
 };
 
 class Run : public ::testing::TestWithParam<RunCase> {};
@@ -62,6 +63,7 @@ TEST_P(Run, RewritesTheListingAndExitsZero) {
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
   EXPECT_EQ(dir.read("ai.obj"), c.listing);
   testing::expect_printed(dir, c.then);
+  if (!c.held.empty()) EXPECT_EQ(run.held, "tarvello: the result holds " + c.held + "\n");
 }
 
 const std::string k999(999, 'x');
@@ -69,8 +71,49 @@ const std::string k999(999, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Listings, Run,
     ::testing::Values(
-        RunCase{"EndsWithLineBreak", crlf({"HEADER", "L0", "S0.text"}), "100\n50\n",
-                crlf({"HEADER", "L100", "S50.text", ""}), screen_after(3)},
+        RunCase{"EndsWithLineBreak",
+                crlf({"HEADER", "L0", "S0.text"}),
+                "100\n50\n",
+                crlf({"HEADER", "L100", "S50.text", ""}),
+                screen_after(3),
+                "",
+                {},
+                {},
+                "label entries L100 to L100 and string entries S50 to S50; a listing to follow "
+                "starts at L101 and S51"},
+        RunCase{"NegativeOffsets",
+                crlf({"H", "L5", "L7", "S3.x"}),
+                "-10 -5",
+                crlf({"H", "L-5", "L-3", "S-2.x", ""}),
+                screen_after(4),
+                "",
+                {},
+                {},
+                "label entries L-5 to L-3 and string entries S-2 to S-2; a listing to follow "
+                "starts at L-2 and S-1"},
+        RunCase{"HighestEntryHasNoNext",
+                crlf({"H", "L2147483647", "S1.a"}),
+                "0 0",
+                crlf({"H", "L2147483647", "S1.a", ""}),
+                screen_after(3),
+                "",
+                {},
+                {},
+                "label entries L2147483647 to L2147483647 and string entries S1 to S1; a listing "
+                "to follow starts at S2"},
+        // Copied as it stands, it is no entry: the jump to it leads nowhere.
+        RunCase{
+            "FirstLineLooksLikeAnEntry",
+            crlf({"L5", "\tjump L5"}),
+            "0 0",
+            crlf({"L5", "\tjump L5", ""}),
+            screen_after(2),
+            "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is a "
+            "label entry\ntarvello: warning: 1 label operand names no label entry of ai.obj, "
+            "for 1 number\ntarvello: warning: \"L5\" at ai.obj:2\n",
+            {},
+            {},
+            "no label entries and no string entries"},
         RunCase{"LastLineUnended", "HEADER\r\nL0\r\nS0.text", "100\n50\n",
                 crlf({"HEADER", "L100", "S50.text"}), screen_after(2)},
         RunCase{"OneLineUnended", "X5", "1\n1\n", crlf({"X5"}), screen_after(0)},
@@ -92,12 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "H\r\n\ta\0b\r\x80\xff\r\nS1.\0\r\n\r\n"s, screen_after(3)},
         // The last line ends where bytes of an earlier block stand after it, digits here.
         RunCase{"LastNumberEndsWithTheListing", listing_of(7000, "L1234567") + "x\r\nL1", "0 0",
-                listing_of(7000, "L1234567") + "x\r\nL1\r\n", screen_after(7002)},
+                listing_of(7000, "L1234567") + "x\r\nL1\r\n", screen_after(7002),
+                "tarvello: warning: 1 label number has more than one label entry\ntarvello: "
+                "warning: \"L1234567\" at ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, "
+                "ai.obj:7, ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 6990 more\n"},
         RunCase{"LongestLine", "H\r\n" + k999, "0 0", crlf({"H", k999}), screen_after(1)},
         RunCase{"AllRenumberingRules",
                 crlf({"H", "\tjump L3", "\tpush_string\tS2", "L1", "S1.a", "\tret"}), "10\n5\n",
                 crlf({"H", "\tjump L13", "\tpush_string\tS7", "L11", "S6.a", "\tret", ""}),
-                screen_after(6)},
+                screen_after(6),
+                "tarvello: warning: 1 label operand names no label entry of ai.obj, for 1 number\n"
+                "tarvello: warning: \"L3\" at ai.obj:2\n"
+                "tarvello: warning: 1 string operand names no string entry of ai.obj, for 1 "
+                "number\ntarvello: warning: \"S2\" at ai.obj:3\n"},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
                 screen_after(1),
                 // Again at the end, as the progress lines scroll the first out of sight.
@@ -390,9 +440,11 @@ TEST(Console, StderrIsWrittenInThePlatformsOwnForm) {
   std::filesystem::remove(dir.path() / "vars/handler.txt");
   const auto run = run_tool(dir, "1 1");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.raw_err, testing::windows_build()
-                             ? "tarvello: warning: vars\\handler.txt: File not found\r\n"
-                             : "tarvello: warning: vars/handler.txt: No such file or directory\n");
+  const std::string held = "tarvello: the result holds no label entries and no string entries";
+  EXPECT_EQ(run.raw_err,
+            testing::windows_build()
+                ? "tarvello: warning: vars\\handler.txt: File not found\r\n" + held + "\r\n"
+                : "tarvello: warning: vars/handler.txt: No such file or directory\n" + held + "\n");
 }
 
 // With both streams in one file, as in a terminal, the table warnings stand
@@ -408,7 +460,8 @@ TEST(PosixConsole, TableWarningsFollowTheBanner) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("screen.txt"),
             kBanner + "tarvello: warning: vars/handler.txt: No such file or directory\n" +
-                screen_after(1).substr(kBanner.size()));
+                screen_after(1).substr(kBanner.size()) +
+                "tarvello: the result holds no label entries and no string entries\n");
 }
 
 // Windows' own ways: a name in any case, and a quoted folder that cmd ends

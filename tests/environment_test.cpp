@@ -33,7 +33,7 @@ const std::string kCallFixed = "\tfunc_call\t0x0105\tOpenGate";
 const std::string kL1 = crlf({"H", "L1"});
 const std::string kL11 = crlf({"H", "L11", ""});
 /// A listing long enough to be stopped while its result is written.
-const std::string kLong = listing_of(40000, "L1");
+const std::string kLong = listing_of(40000, "\tadd");
 /// A folder path of over 400 characters, for a message that must name it whole.
 const std::string kLongPath = std::string(200, 'a') + "/" + std::string(200, 'b');
 
@@ -190,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "",
             kL11,
-            {{"cat err.txt", ""}, {"grep -c '(Sxx): line 1 done' out.txt", "1\n"}}},
+            {{"cat err.txt", "tarvello: the result holds label entries L11 to L11 and no string "
+                             "entries; a listing to follow starts at L12\n"},
+             {"grep -c '(Sxx): line 1 done' out.txt", "1\n"}}},
         // Another run holds the folder: this one ends before it looks at anything.
         EnvironmentCase{
             "SecondRunInTheFolderEndsAtOnce", "H\r\n", sh(kOld).under("flock -n ."), 1,
@@ -249,9 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
                         0,
                         "",
                         crlf({"H", "\tfunc_call\t0x1\tNone", ""}),
-                        {{"tail -n 2 screen.txt",
+                        {{"tail -n 3 screen.txt",
                           "line 2 done \ntarvello: warning: vars/function.txt: 1 reference line "
-                          "found no match and was kept: \"ne\" at ai.obj:2\n"}}},
+                          "found no match and was kept: \"ne\" at ai.obj:2\ntarvello: the result "
+                          "holds no label entries and no string entries\n"}}},
         // All but the set-user-ID bit, which would pass a superuser's rights on.
         EnvironmentCase{"ModeIsCarriedOver",
                         "H\r\n",
@@ -350,9 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
                          {"getfattr --only-values -n user.note ai_fixed.obj", "kept"}}},
         // The reader starts late, so the pipe fills and a write finds it full.
-        EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "L1"),
+        EnvironmentCase{"NonBlockingStdoutIsWaitedOn", listing_of(30000, "\tadd"),
                         sh().under(TARVELLO_NONBLOCKING).out("| (sleep 1; cat)"), 0, "",
-                        listing_of(30000, "L11") + "\r\n"},
+                        listing_of(30000, "\tadd") + "\r\n"},
         // The answers come late, so the first read of standard input finds nothing yet.
         EnvironmentCase{"NonBlockingStdinIsWaitedOn", kL1,
                         sh("(sleep 1; echo 10 5) |").under(TARVELLO_NONBLOCKING).in(" "), 0, "",
@@ -633,7 +636,9 @@ INSTANTIATE_TEST_SUITE_P(
                               " 2>&1 >/dev/null | sed 's/"
                               "[0-9a-f]\\{16\\}/X/'",
                           "tarvello: warning: ai_fixed.obj.X.part holds what a run set aside or "
-                          "did not finish, maybe the last result: open it before you delete it\n"}},
+                          "did not finish, maybe the last result: open it before you delete it\n"
+                          "tarvello: the result holds label entries L2 to L2 and no string "
+                          "entries; a listing to follow starts at L3\n"}},
                         1}),
     testing::by_name);
 

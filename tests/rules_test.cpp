@@ -1,10 +1,13 @@
+#include "driver/report.h"
 #include "driver/rules.h"
 #include "driver/run.h"
 #include "io/byte_scan.h"
 #include "io/error.h"
+#include "tables/tables.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace tarvello {
@@ -156,6 +159,21 @@ TEST(ChooseRule, FindsEachTextAtEveryPlaceNearTheLineEnd) {
           << "line: '" << line << "'";
     }
   }
+}
+
+// Past its bound the check of the numbers stops counting and says so; what it counted stays.
+TEST(NumberCheck, StopsCountingAtItsBound) {
+  RuleDoubts doubts;
+  doubts.labels = NumberCheck(2, 2); // 0 and 1 in the table, two others in the map
+  for (const std::int32_t number : {0, 7, 8}) doubts.labels.operand(number, number + 2);
+  std::ostringstream err;
+  report_end(TableStatuses{}, doubts, "ai.obj", err);
+  EXPECT_EQ(err.str(), "tarvello: warning: 2 label operands name no label entry of ai.obj, for 2 "
+                       "numbers\ntarvello: warning: \"L0\" at ai.obj:2\ntarvello: warning: "
+                       "\"L7\" at ai.obj:9\ntarvello: warning: the label numbers are too many and "
+                       "too spread out to check them all: the check stopped counting; the result "
+                       "is unchanged\ntarvello: the result holds no label entries and no string "
+                       "entries\n");
 }
 
 } // namespace

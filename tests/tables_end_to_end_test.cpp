@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                 report("function.txt", "\"\\tA\\\\tB\" at ai.obj:4")},
         TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}),
                      crlf({"H", kAlarm, "\tpush_int\t21"}), 1, ""},
+        // The line after an event is replaced, so it names no label.
+        TableRunCase{"OperandAfterAnEventIsNone", crlf({"H", kAlarm, "\tjump L9"}),
+                     crlf({"H", kAlarm, "\tpush_int\t21", ""}), 2, ""},
         TableRunCase{"FetchOnTheLastUnendedLine", "H\r\n" + kGuard,
                      crlf({"H", kGuard, "\tpush_int\t118"}), 1, ""},
         TableRunCase{"MissOnTheLastLineWritesAnEmptyLine", crlf({"H", kNoise}), kAsItWas, 1,
@@ -174,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
             "tarvello: warning: 12 lines have no number after their L or S and were renumbered "
             "from "
             "0: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, ai.obj:9, "
-            "ai.obj:10, ai.obj:11, and 2 more\n"},
+            "ai.obj:10, ai.obj:11, and 2 more\n"
+            "tarvello: warning: 12 label operands name no label entry of ai.obj, for 1 number\n"
+            "tarvello: warning: \"L0\" at ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, "
+            "ai.obj:7, ai.obj:8, ai.obj:9, ai.obj:10, ai.obj:11, and 2 more\n"},
         TableRunCase{"TakingTextWithATabShowsIt", crlf({"H", "Lfetch_i\t// guard", "x"}), kAsItWas,
                      2,
                      report("fetch_id.txt", "1 reference line found no match and was kept: "
@@ -190,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
             4,
             "tarvello: warning: 3 lines that begin with L or S were taken by \"branch_false\", "
             "\"branch_true\" or \"push_string\" and not renumbered as entries: ai.obj:2, ai.obj:3, "
-            "ai.obj:4\n"},
+            "ai.obj:4\n"
+            "tarvello: warning: 2 label operands name no label entry of ai.obj, for 2 numbers\n"
+            "tarvello: warning: \"L1\" at ai.obj:2\ntarvello: warning: \"L2\" at ai.obj:4\n"
+            "tarvello: warning: 1 string operand names no string entry of ai.obj, for 1 number\n"
+            "tarvello: warning: \"S1\" at ai.obj:3\n"},
         TableRunCase{
             "FourTakingTextsAreNotNamed",
             crlf({"H", "S1 branch_true L1", "L1 push_string S1", "S2 branch_false L2",
@@ -199,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "L2 jump L13", ""}),
             5,
             "tarvello: warning: 4 lines that begin with L or S were taken by other rules and not "
-            "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5\n"},
+            "renumbered as entries: ai.obj:2, ai.obj:3, ai.obj:4, ai.obj:5\n"
+            "tarvello: warning: 3 label operands name no label entry of ai.obj, for 3 numbers\n"
+            "tarvello: warning: \"L1\" at ai.obj:2\ntarvello: warning: \"L2\" at ai.obj:4\n"
+            "tarvello: warning: \"L3\" at ai.obj:5\n"
+            "tarvello: warning: 1 string operand names no string entry of ai.obj, for 1 number\n"
+            "tarvello: warning: \"S1\" at ai.obj:3\n"},
         TableRunCase{
             "NearMissesAreNamed", listing_of(11, "\tjump\tL0"), kAsItWas, 12,
             "tarvello: warning: 11 lines differ from a rule's text only in white space and were "

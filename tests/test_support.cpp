@@ -122,6 +122,11 @@ ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell 
   run.raw_err = read_file(console / "stderr");
   run.err = windows_build() ? replaced(replaced(run.raw_err, "\r\n", "\n"), "vars\\", "vars/")
                             : run.raw_err;
+  if (const std::size_t at = run.err.rfind("tarvello: the result holds ");
+      at != std::string::npos) {
+    run.held = run.err.substr(at);
+    run.err.erase(at);
+  }
   std::error_code ignored;
   fs::remove_all(console, ignored);
   return run;

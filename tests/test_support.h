@@ -62,6 +62,7 @@ struct ToolRun {
   /// LF line ends and "/" in the tables' paths, so one expectation serves both
   std::string err;
   std::string raw_err; ///< stderr exactly as written
+  std::string held;    ///< its last line, "tarvello: the result holds ...", apart from `err`
 };
 
 /// Whether the tests run the Windows build (under wine).

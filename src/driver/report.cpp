@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <limits>
 
 namespace tarvello {
 
@@ -42,11 +43,6 @@ static std::string texts_named(unsigned bits) {
   return named;
 }
 
-/// "COUNT ONE" or "COUNT MANY", as the count asks.
-static std::string counted(std::size_t count, const char *one, const char *many) {
-  return std::to_string(count) + (count == 1 ? one : many);
-}
-
 /// "path:N, path:M" for the first `named` lines at most, and ", and K more" past them.
 static std::string listed(const LineTally &lines, std::string_view listing,
                           std::size_t named = LineTally::kShown) {
@@ -63,6 +59,24 @@ static std::string listed(const LineTally &lines, std::string_view listing,
 struct Words {
   std::string_view one, many;
 };
+
+/// The count, then its words, as the count asks, with `detail` for each "{}".
+static std::string counted(std::size_t count, const Words &words, std::string_view detail = "") {
+  std::string text(count == 1 ? words.one : words.many);
+  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at))
+    text.replace(at, 2, detail);
+  return std::to_string(count) + text;
+}
+
+constexpr Words kMisses{" reference line found no match and was kept",
+                        " reference lines found no match and were kept"};
+constexpr Words kReferenceLines{" reference line", " reference lines"};
+constexpr Words kNames{" name", " names"}, kOtherNames{" other name", " other names"};
+constexpr Words kNumbers{" number", " numbers"}, kOtherNumbers{" other number", " other numbers"};
+constexpr Words kLoose{" {} operand names no {} entry of ", " {} operands name no {} entry of "};
+constexpr Words kOperands{" {} operand", " {} operands"}, kEntries{" {} entry", " {} entries"};
+constexpr Words kDoubles{" {} number has more than one {} entry",
+                         " {} numbers have more than one {} entry"};
 
 constexpr Words kUnreadMisses{" reference line was kept, as the table cannot be read ({})",
                               " reference lines were kept, as the table cannot be read ({})"};
@@ -87,9 +101,7 @@ constexpr Words kNearMisses{
 static void warn_of(std::ostream &err, const std::string &before, const LineTally &lines,
                     const Words &words, const std::string &detail, const char *listing) {
   if (lines.count == 0) return;
-  std::string text(lines.count == 1 ? words.one : words.many);
-  if (const std::size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, detail);
-  message::print_warning(err, before + std::to_string(lines.count) + text + ": " +
+  message::print_warning(err, before + counted(lines.count, words, detail) + ": " +
                                   listed(lines, listing));
 }
 
@@ -144,49 +156,130 @@ static std::string white_space_hint(const ReferenceTable &table, std::string_vie
   return "";
 }
 
-/// A key as the report names it: quoted, where its first `named` lines are, and the hint.
-static std::string named_key(const ReferenceTable &table, const KeyTally::Key &key,
-                             const char *listing, std::size_t named) {
-  return quoted_key(key.first) + " at " + listed(key.second, listing, named) +
-         white_space_hint(table, key.first);
-}
-
-/// A table's misses: one warning with their count; where they are all for one
-/// key, its lines in the same warning; else one warning for each key, most lines
-/// first, and the keys past those summed.
-static void warn_of_misses(std::ostream &err, const ReferenceTable &table,
-                           const TableStatus &status, const char *listing) {
-  const std::string at = message::shown(table.path) + ": ";
-  const std::string text =
-      at + counted(status.misses.count, " reference line found no match and was kept",
-                   " reference lines found no match and were kept");
-  const std::vector<KeyTally::Key> keys = status.missed_keys.by_count();
-  const std::size_t unkept = status.missed_keys.unkept();
-  if (keys.size() == 1 && unkept == 0)
-    return message::print_warning(err, text + ": " +
-                                           named_key(table, keys[0], listing, LineTally::kShown));
-  const std::string more = unkept > 0 ? "more than " : "";
-  message::print_warning(err, text + ", for " + more + counted(keys.size(), " name", " names"));
-  std::size_t rest = unkept;
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (i < kKeysNamed)
-      message::print_warning(err, at + named_key(table, keys[i], listing, kLinesNamed));
-    else
-      rest += keys[i].second.count;
-  if (rest > 0) { // past the keys named: more of them than kKeysNamed
-    message::print_warning(
-        err, at + counted(rest, " reference line", " reference lines") + " for " + more +
-                 counted(keys.size() - kKeysNamed, " other name", " other names"));
-  }
-}
-
-std::vector<KeyTally::Key> KeyTally::by_count() const {
-  std::vector<Key> sorted(keys_.begin(), keys_.end());
-  std::sort(sorted.begin(), sorted.end(), [](const Key &a, const Key &b) {
+/// Names that each gather lines: one warning for each of the first kKeysNamed, most lines first
+/// and among equals the first met first, with `name` quoting it, its first lines (all it keeps
+/// where it is the only one) and `hint`; then one that sums the rest in `words`, of lines and of
+/// names. `unkept` lines are of names only counted.
+template <typename Key, typename Name, typename Hint>
+static void warn_of_names(std::ostream &err, const std::string &at, std::vector<Key> keys,
+                          std::size_t unkept, const Words (&words)[2], std::string_view kind,
+                          const char *listing, Name name, Hint hint) {
+  const auto named = keys.begin() + static_cast<long>(std::min(keys.size(), kKeysNamed));
+  std::partial_sort(keys.begin(), named, keys.end(), [](const Key &a, const Key &b) {
     return a.second.count != b.second.count ? a.second.count > b.second.count
                                             : a.second.first[0] < b.second.first[0];
   });
-  return sorted;
+  const std::size_t lines = keys.size() == 1 ? LineTally::kShown : kLinesNamed;
+  for (auto key = keys.begin(); key != named; ++key)
+    message::print_warning(err, at + name(key->first) + " at " +
+                                    listed(key->second, listing, lines) + hint(key->first));
+  std::size_t rest = unkept;
+  for (auto key = named; key != keys.end(); ++key) rest += key->second.count;
+  if (rest > 0) { // past the keys named: more of them than kKeysNamed
+    message::print_warning(err, at + counted(rest, words[0], kind) + " for " +
+                                    (unkept > 0 ? "more than " : "") +
+                                    counted(keys.size() - kKeysNamed, words[1]));
+  }
+}
+
+/// A table's misses: one warning with their count; where they are all for one
+/// key, its lines in the same warning; else one warning for each key.
+static void warn_of_misses(std::ostream &err, const ReferenceTable &table,
+                           const TableStatus &status, const char *listing) {
+  const std::string at = message::shown(table.path) + ": ";
+  const std::string text = at + counted(status.misses.count, kMisses);
+  std::vector<KeyTally::Key> keys = status.missed_keys.keys();
+  const std::size_t unkept = status.missed_keys.unkept();
+  const auto hint = [&](std::string_view key) { return white_space_hint(table, key); };
+  if (keys.size() == 1 && unkept == 0)
+    return message::print_warning(err, text + ": " + quoted_key(keys[0].first) + " at " +
+                                           listed(keys[0].second, listing) + hint(keys[0].first));
+  const std::string more = unkept > 0 ? "more than " : "";
+  message::print_warning(err, text + ", for " + more + counted(keys.size(), kNames));
+  warn_of_names(err, at, std::move(keys), unkept, {kReferenceLines, kOtherNames}, "", listing,
+                quoted_key, hint);
+}
+
+/// A letter's operand lines whose number has no entry, and its numbers with more than one entry.
+static void warn_of_numbers(std::ostream &err, const NumberCheck &check, char letter,
+                            std::string_view kind, const char *listing) {
+  const auto name = [&](std::int32_t number) {
+    return quoted_key(letter + std::to_string(number));
+  };
+  const auto none = [](std::int32_t) { return std::string(); };
+  std::size_t lines = 0;
+  for (const auto &number : check.loose) lines += number.second.count;
+  if (lines > 0) {
+    message::print_warning(err, counted(lines, kLoose, kind) + message::shown(listing) + ", for " +
+                                    counted(check.loose.size(), kNumbers));
+    warn_of_names(err, "", NumberCheck::Numbers(check.loose.begin(), check.loose.end()), 0,
+                  {kOperands, kOtherNumbers}, kind, listing, name, none);
+  }
+  if (!check.doubles.empty()) {
+    message::print_warning(err, counted(check.doubles.size(), kDoubles, kind));
+    warn_of_names(err, "", check.doubles, 0, {kEntries, kOtherNumbers}, kind, listing, name, none);
+  }
+  if (check.stopped)
+    message::print_warning(err, "the " + std::string(kind) +
+                                    " numbers are too many and too spread out to check them "
+                                    "all: the check stopped counting; the result is unchanged");
+}
+
+/// "label entries L100 to L187", or "no label entries".
+static std::string held(const NumberCheck &check, char letter, std::string_view kind) {
+  if (!check.has_entries()) return "no " + std::string(kind) + " entries";
+  return std::string(kind) + " entries " + letter + std::to_string(check.lowest) + " to " + letter +
+         std::to_string(check.highest);
+}
+
+/// The number after the highest entry, where there is one.
+static std::string next(const NumberCheck &check, char letter) {
+  if (!check.has_entries() || check.highest == std::numeric_limits<std::int32_t>::max()) return "";
+  return letter + std::to_string(check.highest + 1);
+}
+
+/// Where the next listing may start, so that its numbers do not meet the result's.
+static std::string result_held(const RuleDoubts &doubts) {
+  const std::string l = next(doubts.labels, 'L'), s = next(doubts.strings, 'S');
+  const std::string starts = l.empty() || s.empty() ? l + s : l + " and " + s;
+  return "the result holds " + held(doubts.labels, 'L', "label") + " and " +
+         held(doubts.strings, 'S', "string") +
+         (starts.empty() ? "" : "; a listing to follow starts at " + starts);
+}
+
+void NumberCheck::entry_slowly(std::int32_t number, std::int64_t line) {
+  Marks *marks = marked(number);
+  if (marks == nullptr) return;
+  if (marks->first_entry == 0) {
+    marks->first_entry = line;
+    if (marks->loose) loose.erase(number);
+    return;
+  }
+  if (marks->doubled == 0) {
+    if (doubles.size() >= kept_) return void(stopped = true);
+    doubles.emplace_back(number, LineTally{});
+    doubles.back().second.add(marks->first_entry);
+    marks->doubled = static_cast<std::uint32_t>(doubles.size());
+  }
+  doubles[marks->doubled - 1].second.add(line);
+}
+
+void NumberCheck::operand_slowly(std::int32_t number, std::int64_t line) {
+  Marks *marks = marked(number);
+  if (marks == nullptr || marks->first_entry != 0) return;
+  if (!marks->loose && loose.size() >= kept_) return void(stopped = true);
+  marks->loose = true;
+  loose[number].add(line);
+}
+
+NumberCheck::Marks *NumberCheck::marked(std::int32_t number) {
+  const auto at = static_cast<std::size_t>(number); // a negative one is far past the table
+  if (at < dense_ && at >= marks_.size())
+    marks_.resize(std::min(dense_, std::max(marks_.size() * 2, at + 1)));
+  if (at < dense_) return &marks_[at];
+  if (sparse_.size() < kept_ || sparse_.count(number) > 0) return &sparse_[number];
+  stopped = true;
+  return nullptr;
 }
 
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
@@ -221,8 +314,11 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
           listing);
   warn_of(err, "", doubts.no_numbers, kNoNumbers, "", listing);
   warn_of(err, "", doubts.near_misses, kNearMisses, "", listing);
+  warn_of_numbers(err, doubts.labels, 'L', "label", listing);
+  warn_of_numbers(err, doubts.strings, 'S', "string", listing);
   if (!doubts.left_over.empty())
     message::print_warning(err, doubts.left_over); // said early, scrolled away
+  message::print_error(err, result_held(doubts));
 }
 
 } // namespace tarvello

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvello {
@@ -40,14 +43,68 @@ public:
     if (keys_.size() < kKept) return keys_[std::string(key)].add(line);
     ++unkept_;
   }
-  /// The keys, most lines first, and among equals the first met first.
-  std::vector<Key> by_count() const;
+  std::vector<Key> keys() const { return {keys_.begin(), keys_.end()}; }
   /// The lines whose key was not kept.
   std::size_t unkept() const { return unkept_; }
 
 private:
   std::map<std::string, LineTally, std::less<>> keys_;
   std::size_t unkept_ = 0;
+};
+
+/// The label or the string numbers of a listing, as its rules read them: the result's lowest and
+/// highest entry, the numbers with more than one entry, and the operand lines whose number has no
+/// entry. Flat for the numbers users have, dense from 0: a number below `dense` is marked in a
+/// table, any other in a map; past `kept` of those, or of the numbers of either tally, the check
+/// stops counting.
+class NumberCheck {
+public:
+  /// Numbers, each with its lines.
+  using Numbers = std::vector<std::pair<std::int32_t, LineTally>>;
+
+  explicit NumberCheck(std::size_t dense = std::size_t{1} << 19,
+                       std::size_t kept = std::size_t{1} << 14)
+      : dense_(dense), kept_(kept) {}
+
+  // Inlined for the usual line, the rest apart: a call for each cost W2 16% more instructions.
+  /// An entry of the listing's `number`, `result` in the result, on line `line`.
+  [[gnu::always_inline]] void entry(std::int32_t number, std::int32_t result, std::int64_t line) {
+    lowest = std::min(lowest, result);
+    highest = std::max(highest, result);
+    if (const auto at = static_cast<std::size_t>(number); at < marks_.size()) {
+      Marks &marks = marks_[at];
+      if (marks.doubled != 0) return doubles[marks.doubled - 1].second.add(line);
+      if (marks.first_entry == 0 && !marks.loose) return void(marks.first_entry = line);
+    }
+    entry_slowly(number, line);
+  }
+  /// An operand line that names `number`.
+  [[gnu::always_inline]] void operand(std::int32_t number, std::int64_t line) {
+    const auto at = static_cast<std::size_t>(number); // a negative one is far past the table
+    if (at >= marks_.size() || marks_[at].first_entry == 0) operand_slowly(number, line);
+  }
+  bool has_entries() const { return lowest <= highest; }
+
+  /// The result's lowest and highest entry, where has_entries().
+  std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+  std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+  std::map<std::int32_t, LineTally> loose; ///< operand lines by a number with no entry
+  Numbers doubles;                         ///< entries by a number with more than one
+  bool stopped = false;                    ///< whether a bound was reached
+
+private:
+  struct Marks {
+    std::int64_t first_entry = 0;
+    std::uint32_t doubled = 0; ///< where it stands in `doubles`, counted from 1
+    bool loose = false;        ///< whether its operand lines are in `loose`
+  };
+  Marks *marked(std::int32_t number);
+  [[gnu::noinline]] void entry_slowly(std::int32_t number, std::int64_t line);
+  [[gnu::noinline]] void operand_slowly(std::int32_t number, std::int64_t line);
+
+  std::size_t dense_, kept_;
+  std::vector<Marks> marks_;
+  std::unordered_map<std::int32_t, Marks> sparse_;
 };
 
 /// Lines the rules handled as they stand that the user may not have meant: a
@@ -61,6 +118,7 @@ struct RuleDoubts {
   LineTally near_misses;
   LineTally no_numbers;  ///< lines whose L or S, renumbered, had no number after it
   std::string left_over; ///< what was ignored after the answers, said again at the end
+  NumberCheck labels, strings;
 
   /// Notes the line numbered `line`, which begins with L or S, taken by the text `text` of
   /// rule_texts.
