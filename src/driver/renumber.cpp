@@ -36,15 +36,15 @@ namespace tarvello {
 
 /// An operand line with no such letter past its first character has no
 /// operand to shift, and is kept whole rather than cut down to a bare number.
-static void renumber_operand(RunState &st, byte_scan::Padded line, char letter, std::int32_t offset,
-                             NumberCheck &check) {
+static void renumber_operand(RunState &st, byte_scan::Padded line, char letter,
+                             std::int32_t offset) {
   const std::size_t p = byte_scan::find(line, letter, 1);
   if (p == std::string_view::npos) {
     st.out.put_line(line);
     return;
   }
   const std::int32_t number = shifted(st, line.substr(p + 1), offset);
-  check.operand(number - offset, st.in.line_number());
+  (letter == 'L' ? st.doubts.labels : st.doubts.strings).operand(number - offset, st.in.line_number());
   st.out.put_padded(line.substr(0, p + 1));
   st.out.put_number(number);
   st.out.end_line();
@@ -61,10 +61,10 @@ bool rule_changes(Rule rule, std::string_view line) {
 }
 
 void renumber_label_operand(RunState &st, byte_scan::Padded line) {
-  renumber_operand(st, line, 'L', st.Lx, st.doubts.labels);
+  renumber_operand(st, line, 'L', st.Lx);
 }
 void renumber_string_operand(RunState &st, byte_scan::Padded line) {
-  renumber_operand(st, line, 'S', st.Sx, st.doubts.strings);
+  renumber_operand(st, line, 'S', st.Sx);
 }
 
 void renumber_label_entry(RunState &st, byte_scan::Padded line) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
+#include <new>
 
 namespace tarvello {
 
@@ -247,11 +248,13 @@ static std::string result_held(const RuleDoubts &doubts) {
          (starts.empty() ? "" : "; a listing to follow starts at " + starts);
 }
 
-void NumberCheck::entry_slowly(std::int32_t number, std::int64_t line) {
+void NumberCheck::entry_slowly(std::int32_t number, std::int32_t result, std::int64_t line) {
+  lowest = std::min(lowest, result); // counted even past the bound
+  highest = std::max(highest, result);
   Marks *marks = marked(number);
   if (marks == nullptr) return;
   if (marks->first_entry == 0) {
-    marks->first_entry = line;
+    first(*marks, result, line);
     if (marks->loose) loose.erase(number);
     return;
   }
@@ -272,11 +275,13 @@ void NumberCheck::operand_slowly(std::int32_t number, std::int64_t line) {
   loose[number].add(line);
 }
 
+NumberCheck::NumberCheck(std::size_t dense, std::size_t kept)
+    : dense_(dense), kept_(kept), table_(static_cast<Marks *>(std::calloc(dense, sizeof(Marks)))) {
+  if (!table_) throw std::bad_alloc();
+}
+
 NumberCheck::Marks *NumberCheck::marked(std::int32_t number) {
-  const auto at = static_cast<std::size_t>(number); // a negative one is far past the table
-  if (at < dense_ && at >= marks_.size())
-    marks_.resize(std::min(dense_, std::max(marks_.size() * 2, at + 1)));
-  if (at < dense_) return &marks_[at];
+  if (const auto at = static_cast<std::size_t>(number); at < dense_) return &table_[at];
   if (sparse_.size() < kept_ || sparse_.count(number) > 0) return &sparse_[number];
   stopped = true;
   return nullptr;
