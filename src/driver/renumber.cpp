@@ -44,7 +44,8 @@ static void renumber_operand(RunState &st, byte_scan::Padded line, char letter,
     return;
   }
   const std::int32_t number = shifted(st, line.substr(p + 1), offset);
-  (letter == 'L' ? st.doubts.labels : st.doubts.strings).operand(number - offset, st.in.line_number());
+  (letter == 'L' ? st.doubts.labels : st.doubts.strings)
+      .operand(number - offset, st.in.line_number());
   st.out.put_padded(line.substr(0, p + 1));
   st.out.put_number(number);
   st.out.end_line();
