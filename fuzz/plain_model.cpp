@@ -15,7 +15,8 @@ namespace {
 struct Failed {};
 
 bool utf16(const std::string &text) {
-  return text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+  return text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0 ||
+         (text.size() > 1 && (text[0] == '\0') != (text[1] == '\0'));
 }
 
 /// A file read line by line: the bytes up to LF, less a CR right before it;

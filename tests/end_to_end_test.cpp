@@ -127,6 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is "
                 "a label "
                 "entry\n"},
+        RunCase{"HeaderIsNoEntry", "Script for the guard\r\nL1", "7 0",
+                crlf({"Script for the guard", "L8"}), screen_after(1)},
+        RunCase{"FirstLineWithAStringOperand", "\tpush_string\tS1\r\nS1.a", "0 0",
+                crlf({"\tpush_string\tS1", "S1.a"}), screen_after(1),
+                "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is "
+                "a line with a string operand\n"},
+        RunCase{"FirstLineWithALabelOperand", "\tjump L1\r\nL1", "0 0", crlf({"\tjump L1", "L1"}),
+                screen_after(1),
+                "tarvello: warning: ai.obj:1: the first line is copied as it stands, though it is "
+                "a line with a label operand\n"},
         RunCase{"EmptyLineInTheMiddle", "H\r\n\r\nL1", "100 0", crlf({"H", "", "L101"}),
                 screen_after(2)},
         RunCase{"BareLineFeedsComeOutAsCrLf", "H\nL1\nS1.x\n", "1 1", crlf({"H", "L2", "S2.x", ""}),
@@ -286,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "old"},
         ErrorCase{"ListingIsUtf16", over_old("\xFF\xFEH\0\r\0\n\0"s), "1 1",
+                  "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
+                  "old output\r\n"},
+        ErrorCase{"ListingIsUtf16WithoutAMark", over_old("H\0\r\0\n\0"s), "1 1",
                   "tarvello: ai.obj is UTF-16 text; save it as plain (ANSI or UTF-8) text\n", "",
                   "old output\r\n"},
         ErrorCase{"ListingIsBigEndianUtf16", over_old("\xFE\xFF\0H\0\r\0\n"s), "1 1",

@@ -142,6 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
                                        "with other white space") +
                 report("function.txt", "\" func_call\" at ai.obj:3") +
                 report("function.txt", "\"\\tA\\\\tB\" at ai.obj:4")},
+        // The same name in Notepad, saved as ANSI in the listing and as UTF-8 in the table.
+        TableRunCase{"NameSavedInAnotherEncoding",
+                     crlf({"H", "\tfunc_call\t0x0002\tFl\xE2ner"}),
+                     kAsItWas,
+                     2,
+                     report("function.txt", "1 reference line found no match and was kept: "
+                                            "\"\\tFl?ner\" at ai.obj:2; vars/function.txt:1 holds "
+                                            "it saved as UTF-8, where ai.obj is saved as ANSI: "
+                                            "save both the same way"),
+                     {{"vars/function.txt", crlf({"\tfunc_call\t0x0105\tFl\xC3\xA2ner"})}}},
+        TableRunCase{"TableOfBareNames",
+                     crlf({"H", "\tfunc_call\t0x0002\tWander"}),
+                     kAsItWas,
+                     2,
+                     report("function.txt", "1 reference line found no match and was kept: "
+                                            "\"\\tWander\" at ai.obj:2; vars/function.txt:1 "
+                                            "holds it before position 17: a table line is the "
+                                            "whole line to write, with the name from there on"),
+                     {{"vars/function.txt", crlf({"Wander"})}}},
         TableRunCase{"EventOnTheLastEndedLine", crlf({"H", kAlarm}),
                      crlf({"H", kAlarm, "\tpush_int\t21"}), 1, ""},
         // The line after an event is replaced, so it names no label.

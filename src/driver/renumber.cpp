@@ -55,6 +55,9 @@ bool rule_changes(Rule rule, std::string_view line) {
   switch (rule) {
   case Rule::label_operand: return line.find('L', 1) != std::string_view::npos;
   case Rule::string_operand: return line.find('S', 1) != std::string_view::npos;
+  // A header such as "Label list" is none: only a letter and a number look like an entry.
+  case Rule::label_entry:
+  case Rule::string_entry: return line.size() > 1 && line[1] >= '0' && line[1] <= '9';
   case Rule::near_miss:
   case Rule::copy: return false;
   default: return true;

@@ -133,24 +133,56 @@ static std::string alike(std::string_view text, std::vector<std::size_t> *from =
   return same;
 }
 
-/// Where a line of `table` would match `key` if only its white space were mended (other blanks and
-/// tabs, or blanks and tabs after the key), "; TABLE:N holds it with other white space".
-static std::string white_space_hint(const ReferenceTable &table, std::string_view key) {
+/// `text` as the other encoding a Windows text is saved in writes it: ANSI (Latin-1) as UTF-8, or
+/// UTF-8 as ANSI; empty where it is all ASCII, or has no such form.
+static std::string recoded(std::string_view text) {
+  const bool utf8 = message::is_utf8(text);
+  std::string other;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80)
+      other += text[at];
+    else if (!utf8)
+      other += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    else if (c < 0xC4) // U+0080 to U+00FF, the letters ANSI has
+      other += static_cast<char>((c & 0x03) << 6 | (text[++at] & 0x3F));
+    else
+      return "";
+  }
+  return other == text ? "" : other;
+}
+
+/// Why a line of `table` missed `key` where a user would see it match: other white space (other
+/// blanks and tabs, or blanks and tabs after the key), another encoding, or the name alone or too
+/// early in the line; "; TABLE:N holds it ...".
+static std::string hint_of(const ReferenceTable &table, std::string_view key,
+                           std::string_view listing) {
   const std::string wanted = alike(key.substr(0, key.find_last_not_of(" \t") + 1));
+  const std::string other = recoded(key);
+  const std::string_view name = key.substr(std::min(key.find_first_not_of(" \t"), key.size()));
   LineReader file;
   try {
     if (wanted.empty() || file.open(table.path, FileKind::table).failed()) return "";
     for (std::int64_t number = 1; !file.at_end(); ++number) {
       const std::string_view line = file.read_line();
-      if (line.find(key, table.search_start) != std::string_view::npos)
-        continue; // a line never tried
+      const std::string at = "; " + message::position(table.path, number) + " holds it ";
       std::vector<std::size_t> from;
       const std::string mended = alike(line, &from);
       // Only where the mended key stands where a lookup looks for it.
-      for (std::size_t at = mended.find(wanted); at != std::string::npos;
-           at = mended.find(wanted, at + 1))
-        if (from[at] >= table.search_start)
-          return "; " + message::position(table.path, number) + " holds it with other white space";
+      for (std::size_t i = mended.find(wanted); i != std::string::npos;
+           i = mended.find(wanted, i + 1))
+        if (from[i] >= table.search_start) return at + "with other white space";
+      if (!other.empty() && line.find(other, table.search_start) != std::string_view::npos) {
+        const bool utf8 = message::is_utf8(other);
+        return at + "saved as " + (utf8 ? "UTF-8" : "ANSI") + ", where " + std::string(listing) +
+               " is saved as " + (utf8 ? "ANSI" : "UTF-8") + ": save both the same way";
+      }
+      const std::string_view last = line.substr(0, line.find_last_not_of(" \t") + 1);
+      if (!name.empty() && last.size() - name.size() < table.search_start &&
+          last.substr(last.size() - std::min(last.size(), name.size())) == name) {
+        return at + "before position " + std::to_string(table.search_start) +
+               ": a table line is the whole line to write, with the name from there on";
+      }
     }
   } catch (const std::exception &) { // a line too long, or a failed read: no hint
   }
@@ -191,7 +223,7 @@ static void warn_of_misses(std::ostream &err, const ReferenceTable &table,
   const std::string text = at + counted(status.misses.count, kMisses);
   std::vector<KeyTally::Key> keys = status.missed_keys.keys();
   const std::size_t unkept = status.missed_keys.unkept();
-  const auto hint = [&](std::string_view key) { return white_space_hint(table, key); };
+  const auto hint = [&](std::string_view key) { return hint_of(table, key, listing); };
   if (keys.size() == 1 && unkept == 0)
     return message::print_warning(err, text + ": " + quoted_key(keys[0].first) + " at " +
                                            listed(keys[0].second, listing) + hint(keys[0].first));

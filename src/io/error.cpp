@@ -39,6 +39,14 @@ struct CodePoint {
 };
 } // namespace
 
+static CodePoint decode(std::string_view text, std::size_t at);
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0, length = 1; at < text.size(); at += length)
+    if ((length = decode(text, at).length) == 0) return false;
+  return true;
+}
+
 static CodePoint decode(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const unsigned lead = byte(0);

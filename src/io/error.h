@@ -91,6 +91,8 @@ std::string in_folder();
 std::string extension_hint(std::string_view path, std::string_view before,
                            std::string_view after = "");
 
+/// Whether `text` is valid UTF-8.
+bool is_utf8(std::string_view text);
 /// `text` with each character that draws nothing or moves text as "?": controls, bytes
 /// that are no valid UTF-8, the line and paragraph separators, format characters but joiners.
 std::string printable(std::string_view text);

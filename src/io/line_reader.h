@@ -24,9 +24,11 @@ enum class FileKind { listing, table };
 
 /// The UTF-8 byte-order mark, which an editor may save at the start of a text.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-/// Whether a text that begins with `start` is UTF-16, as its byte-order mark says.
+/// Whether a text that begins with `start` is UTF-16, as its byte-order mark says, or, with none,
+/// a zero byte beside another, as the first character of a text so saved gives.
 constexpr bool is_utf16(std::string_view start) {
-  return start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF";
+  return start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
+         (start.size() > 1 && (start[0] == '\0') != (start[1] == '\0'));
 }
 
 using byte_scan::kBlock;
