@@ -209,6 +209,10 @@ TEST(Arguments, NameTheFolderToWorkIn) {
        "tarvello: " + name +
            "/ai.obj.txt: the listing is always ai.obj; give its folder instead (Windows may "
            "hide its last extension: rename it ai.obj)\n"},
+      // Two more extensions are no hidden one.
+      {name + "/ai.obj.txt.gz", 1,
+       "tarvello: " + name +
+           "/ai.obj.txt.gz: the listing is always ai.obj; give its folder instead\n"},
       {name + " " + name + "/vars", 1,
        "tarvello: " + name +
            "/vars: give one folder only; put a name with blanks in quotes: tarvello \"" + name +
@@ -219,6 +223,7 @@ TEST(Arguments, NameTheFolderToWorkIn) {
   };
   dir.write("answers.txt", "100 50\r\n");
   dir.write("ai.obj.txt", "H\r\n");
+  dir.write("ai.obj.txt.gz", "H\r\n");
   for (const auto &c : cases) {
     dir.write("ai.obj", "H\r\nL1\r\n");
     dir.write_tables();

@@ -122,6 +122,12 @@ Shell stopped_in_named_file(const std::string &signal) {
   return shell.under(shell.wrapper + " -P . -e inject=openat:error=EOPNOTSUPP:when=3..5+2");
 }
 
+/// A run with `name` renamed `other`, and named back after it.
+Shell renamed(const std::string &name, const std::string &other) {
+  return sh("mv " + name + " " + other + ";")
+      .under("sh -c '\"$0\" \"$@\"; s=$?; mv " + other + " " + name + "; exit $s'");
+}
+
 /// An old result and an older backup.
 const std::string kOlder = kOld + "printf older >ai_fixed.obj.bak;";
 const Printed kOlderKept{"cat ai_fixed.obj.bak", "older"};
@@ -263,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         "H\r\n\r\n",
                         {{"stat -c %a ai_fixed.obj", "640\n"}}},
+        // Names that differ in case alone, which the Windows build would take.
+        EnvironmentCase{"ListingNamedInOtherCase", "H\r\n", renamed("ai.obj", "AI.OBJ"), 1,
+                        "tarvello: cannot read ai.obj in <folder>: No such file or directory "
+                        "(there is an AI.OBJ: its name differs in case)\n",
+                        kAbsent},
+        EnvironmentCase{"TablesFolderNamedInOtherCase", "H\r\n", renamed("vars", "Vars"), 0,
+                        "tarvello: warning: no folder vars in <folder>, so every reference line "
+                        "is kept (there is a Vars: its name differs in case)\n",
+                        "H\r\n\r\n"},
         // Read as answers, its first line would be refused only after the move.
         EnvironmentCase{"AnswersFromTheListing", "H\r\n", sh(kOld).in("<ai.obj"), 1,
                         "tarvello: standard input is the same file as ai.obj\n", "old"},

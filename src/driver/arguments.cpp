@@ -98,7 +98,7 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
                 std::string(word));
   } else if (!fs::is_directory(given, unknown) && fs::exists(given, unknown)) {
     // Explorer shows "ai.obj" for "ai.obj.txt".
-    const bool hidden = given.filename().u8string().rfind(std::string(listing) + ".", 0) == 0;
+    const bool hidden = message::one_more_extension(given.filename().u8string(), listing);
     throw Fatal(
         std::string(word) + ": the listing is always " + message::shown(listing) +
         "; give its folder instead" +

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 
@@ -136,28 +137,40 @@ std::string in_folder() {
   return folder.empty() ? "" : " in " + folder;
 }
 
+bool one_more_extension(std::string_view name, std::string_view base) {
+  return name.size() > base.size() + 1 && name.substr(0, base.size()) == base &&
+         name[base.size()] == '.' && name.find('.', base.size() + 1) == std::string_view::npos;
+}
+
+/// Whether two names differ in the case of their letters alone.
+static bool differ_in_case(std::string_view a, std::string_view b) {
+  const auto lower = [](unsigned char c) { return std::tolower(c); };
+  return a != b && std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::string extension_hint(std::string_view path, std::string_view before, std::string_view after) {
   namespace fs = std::filesystem;
   const fs::path missing(path);
-  const std::string name = missing.filename().u8string() + ".";
+  const std::string name = missing.filename().u8string();
   std::error_code failed;
-  std::string extension; // of the first in name order, so the hint is the same on every run
+  std::string other; // the first in name order, so the hint is the same on every run
   for (fs::directory_iterator
            it(missing.parent_path().empty() ? "." : missing.parent_path(), failed),
        end;
        !failed && it != end; it.increment(failed)) {
-    const std::string other = it->path().filename().u8string(); // any name converts to UTF-8
-    if (other.size() > name.size() && other.compare(0, name.size(), name) == 0 &&
-        other.find('.', name.size()) == std::string::npos &&
-        (extension.empty() || other.substr(name.size()) < extension))
-      extension = other.substr(name.size());
+    const std::string seen = it->path().filename().u8string(); // any name converts to UTF-8
+    if ((one_more_extension(seen, name) || differ_in_case(seen, name)) &&
+        (other.empty() || seen < other))
+      other = seen;
   }
-  const bool vowel =
-      !path.empty() && std::string_view("aeiouAEIOU").find(path.front()) != std::string_view::npos;
-  return extension.empty() ? ""
-                           : std::string(before) + "there is " + (vowel ? "an " : "a ") +
-                                 shown(std::string(path) + "." + extension) +
-                                 ": Windows may hide its last extension" + std::string(after);
+  if (other.empty()) return "";
+  const std::string there = (missing.parent_path() / other).generic_string();
+  const bool vowel = std::string_view("aeiouAEIOU").find(other.front()) != std::string_view::npos;
+  return std::string(before) + "there is " + (vowel ? "an " : "a ") + shown(there) +
+         (differ_in_case(other, name) ? ": its name differs in case"
+                                      : ": Windows may hide its last extension") +
+         std::string(after);
 }
 
 std::string error_line(std::string_view text) { return line("", text); }

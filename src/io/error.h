@@ -90,6 +90,8 @@ std::string in_folder();
 /// such a file stands beside it, as Explorer shows "function.txt" for "function.txt.txt".
 std::string extension_hint(std::string_view path, std::string_view before,
                            std::string_view after = "");
+/// Whether `name` is `base` and one more extension, as "ai.obj.txt" for "ai.obj".
+bool one_more_extension(std::string_view name, std::string_view base);
 
 /// Whether `text` is valid UTF-8.
 bool is_utf8(std::string_view text);

@@ -60,7 +60,8 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
       type_at(folder) == std::filesystem::file_type::not_found; // one warning, not four
   if (no_folder) {
     message::print_warning(err, "no folder " + message::shown(folder) + message::in_folder() +
-                                    ", so every reference line is kept");
+                                    ", so every reference line is kept" +
+                                    message::extension_hint(folder, " (", ")"));
   }
   for (const ReferenceTable &table : reference_tables) {
     TableStatus &status = statuses.of(table);
