@@ -317,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
             "never tried\n" +
                 report("handler.txt", "1 reference line was kept, as the table cannot be read "
                                       "(UTF-16 text; save it as plain (ANSI or UTF-8) text): "
-                                      "ai.obj:3"),
+                                      "ai.obj:3") +
+                report("fetch_id.txt:3", "the last line has no line break and is never tried"),
             {{"vars/function.txt", "\xEF\xBB\xBF" + crlf({kCallFixed})},
              {"vars/handler.txt", "\xFF\xFE\t\0h\0\r\0\n\0"s},
              {"vars/fetch_id.txt", crlf({kGuard, "\tpush_int\t118"}) + "last"},

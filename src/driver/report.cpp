@@ -341,8 +341,10 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
   warn_of(err, "", doubts.near_misses, kNearMisses, "", listing);
   warn_of_numbers(err, doubts.labels, 'L', "label", listing);
   warn_of_numbers(err, doubts.strings, 'S', "string", listing);
-  if (!doubts.left_over.empty())
-    message::print_warning(err, doubts.left_over); // said early, scrolled away
+  for (const ReferenceTable &table : reference_tables) // said early, scrolled away, said anew
+    if (!tables.of(table).unended_text.empty() && tables.of(table).unended_misses.count == 0)
+      message::print_warning(err, unended_warning(table, tables.of(table)));
+  if (!doubts.left_over.empty()) message::print_warning(err, doubts.left_over);
   message::print_error(err, result_held(doubts));
 }
 

@@ -79,9 +79,7 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
                (table.shape == TableShape::same_line || status.unended_line % 2 == 1)) {
       // A pair table's even line is a replacement, which is read whole at the end: only a match
       // line is lost.
-      message::print_warning(
-          err, message::at_line(table.path, status.unended_line,
-                                "the last line has no line break and is never tried"));
+      message::print_warning(err, unended_warning(table, status));
     } else {
       status.unended_text.clear();
     }

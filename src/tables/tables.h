@@ -49,6 +49,13 @@ struct TableStatus {
       partial_names; ///< the listing lines fixed from a match that continues into a longer name
 };
 
+/// That a table's last line, which a lookup would try to match, has no line break: said before the
+/// questions, and again at the end, as a long listing scrolls it away.
+inline std::string unended_warning(const ReferenceTable &table, const TableStatus &status) {
+  return message::at_line(table.path, status.unended_line,
+                          "the last line has no line break and is never tried");
+}
+
 class TableStatuses {
 public:
   TableStatus &of(const ReferenceTable &table) { return statuses_[table.index]; }
