@@ -206,16 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
             "folder); let it end first\n",
             "old"},
         // Another run puts its result in place while this one waits for its answers: kept.
+        // After the report's other warnings, as it ends the report.
         EnvironmentCase{"ResultOfAnotherRunIsKept",
-                        kL1,
+                        crlf({"H", "L1", "\tfunc_call\t0x1\tNone"}),
                         sh("(i=0; until [ -e ai_fixed.obj ] || [ $i -gt 999999 ]; do "
                            "i=$((i+1)); done; printf theirs >r && mv r ai_fixed.obj; "
                            "echo 10 5) |")
                             .in(" "),
                         0,
-                        "tarvello: warning: ai_fixed.obj was written by another program during "
-                        "the run; what it held is kept in ai_fixed.obj.bak\n",
-                        kL11,
+                        "tarvello: warning: vars/function.txt: 1 reference line found no match "
+                        "and was kept: \"ne\" at ai.obj:3\ntarvello: warning: ai_fixed.obj was "
+                        "written by another program during the run; what it held is kept in "
+                        "ai_fixed.obj.bak\n",
+                        crlf({"H", "L11", "\tfunc_call\t0x1\tNone", ""}),
                         {{"cat ai_fixed.obj.bak", "theirs"}}},
         // What the run prints would be lost with the backup, which the run replaces.
         EnvironmentCase{"StderrIntoTheBackupIsRefused",

@@ -172,8 +172,7 @@ TEST(NumberCheck, StopsCountingAtItsBound) {
                        "numbers\ntarvello: warning: \"L0\" at ai.obj:2\ntarvello: warning: "
                        "\"L7\" at ai.obj:9\ntarvello: warning: the label numbers are too many and "
                        "too spread out to check them all: the check stopped counting; the result "
-                       "is unchanged\ntarvello: the result holds no label entries and no string "
-                       "entries\n");
+                       "is unchanged\n");
 }
 
 } // namespace

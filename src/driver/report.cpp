@@ -271,8 +271,7 @@ static std::string next(const NumberCheck &check, char letter) {
   return letter + std::to_string(check.highest + 1);
 }
 
-/// Where the next listing may start, so that its numbers do not meet the result's.
-static std::string result_held(const RuleDoubts &doubts) {
+std::string result_held(const RuleDoubts &doubts) {
   const std::string l = next(doubts.labels, 'L'), s = next(doubts.strings, 'S');
   const std::string starts = l.empty() || s.empty() ? l + s : l + " and " + s;
   return "the result holds " + held(doubts.labels, 'L', "label") + " and " +
@@ -345,7 +344,6 @@ void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const cha
     if (!tables.of(table).unended_text.empty() && tables.of(table).unended_misses.count == 0)
       message::print_warning(err, unended_warning(table, tables.of(table)));
   if (!doubts.left_over.empty()) message::print_warning(err, doubts.left_over);
-  message::print_error(err, result_held(doubts));
 }
 
 } // namespace tarvello

@@ -62,5 +62,8 @@ struct RuleDoubts {
 /// kind of line the run could not fix or may have got wrong, with its count and first positions.
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err);
+/// Which entries the result holds and where a listing to follow starts, said last, once the result
+/// is in place, so that the next listing's numbers meet none of these.
+std::string result_held(const RuleDoubts &doubts);
 
 } // namespace tarvello

@@ -38,8 +38,9 @@ static void run(const Console &console, OutBuffer &screen, OutputFile &fixed,
   refuse_changed_listing(st.in, listing, files);
   st.out.flush();
   screen.flush(); // before the result is in place, so that a failed write leaves ai_fixed.obj empty
-  fixed.commit(examine_target(files));
   report_end(st.tables, st.doubts, kListing, console.err);
+  fixed.commit(examine_target(files)); // its warnings end the report
+  message::print_error(console.err, result_held(st.doubts));
 }
 
 /// Shows an error where it harms nothing, after the progress already made.
