@@ -158,6 +158,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "tarvello: warning: \"L3\" at ai.obj:2\n"
                 "tarvello: warning: 1 string operand names no string entry of ai.obj, for 1 "
                 "number\ntarvello: warning: \"S2\" at ai.obj:3\n"},
+        // The man page's example, to the byte.
+        RunCase{"ManPageExample",
+                crlf({"; a guard", "L0", "\tpush_string\tS0", "\tfunc_call\t0x0001\tOpenGate",
+                      "\tbranch_false\tL1", "\tpush_event\t// OnAlarm", "\tpush_int\t0",
+                      "\tfunc_call\t0x0002\tWander", "L1", "S0.Halt, traveller!"}),
+                "100 50",
+                crlf({"; a guard", "L100", "\tpush_string\tS50", "\tfunc_call\t0x0105\tOpenGate",
+                      "\tbranch_false\tL101", "\tpush_event\t// OnAlarm", "\tpush_int\t21",
+                      "\tfunc_call\t0x0002\tWander", "L101", "S50.Halt, traveller!", ""}),
+                screen_after(9),
+                "tarvello: warning: vars/function.txt: 1 reference line found no match and was "
+                "kept: \"\\tWander\" at ai.obj:8\n",
+                sh("printf '\\tfunc_call\\t0x0105\\tOpenGate\\r\\n' >vars/function.txt; printf "
+                   "'\\thandler 0x2A OnOpen\\r\\n' >vars/handler.txt; printf '\\tpush_event\\t// "
+                   "OnAlarm\\r\\n\\tpush_int\\t21\\r\\n' >vars/push_event.txt;"),
+                {},
+                "label entries L100 to L101 and string entries S50 to S50; a listing to follow "
+                "starts at L102 and S51"},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
                 screen_after(1),
                 // Again at the end, as the progress lines scroll the first out of sight.
