@@ -39,7 +39,7 @@ static std::string help() {
              "starts.\n"
              "\n"
              "Exit status: 0 when the whole listing was rewritten, 1 after an error, which is\n"
-             "one line on standard error.\n"
+             "shown in one line.\n"
              "\n"
              "Full documentation: ") +
          std::string(words.documentation) + ".\n";

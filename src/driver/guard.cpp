@@ -47,9 +47,10 @@ static Look look_at(const Route &route, platform::Files &files) {
 static Routes look_at_routes(platform::Files &files) {
   Routes routes{{{kListing}}};
   for (std::size_t i = 1; i < kInputs; ++i) routes[i] = {reference_tables[i - 1].path};
-  routes[kStdin] = {"standard input", platform::kStdin};
-  routes[kStdout] = {"standard output", platform::kStdout};
-  routes[kStderr] = {"standard error", platform::kStderr};
+  const auto &streams = platform::help_words().streams;
+  routes[kStdin] = {streams[0].data(), platform::kStdin};
+  routes[kStdout] = {streams[1].data(), platform::kStdout};
+  routes[kStderr] = {streams[2].data(), platform::kStderr};
   for (Route &route : routes) route.look = look_at(route, files);
   return routes;
 }

@@ -53,7 +53,7 @@ std::string window_outcome(int status, bool kept) {
 
 static int run_process(int argc, const char *const *argv) {
   ConsoleInput in(platform::kStdin);
-  DescriptorSink out(platform::kStdout, "standard output");
+  DescriptorSink out(platform::kStdout, platform::help_words().streams[1].data());
   using platform::is_terminal;
   const bool asked = is_terminal(platform::kStdin), shown = asked && is_terminal(platform::kStdout);
   const Console console{in,    out,   std::cerr,

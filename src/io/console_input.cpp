@@ -13,7 +13,9 @@ int ConsoleInput::peek() {
     ended_ = end_ == 0; // once ended, a terminal's later input is not waited for
     const std::string_view start(buffer_.data(),
                                  started_ ? 0 : end_); // as an editor saves an answers file
-    if (is_utf16(start)) throw Fatal("standard input is " + Cause::own(Cause::Own::utf16).text());
+    if (is_utf16(start))
+      throw Fatal(std::string(platform::help_words().streams[0]) + " is " +
+                  Cause::own(Cause::Own::utf16).text());
     begin_ = start.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     started_ = true;
   }
@@ -30,7 +32,8 @@ std::size_t ConsoleInput::read_more(char *data, std::size_t size) {
   if (fd_ < 0) return take(text_, data, size);
   const long got = platform::read_some(fd_, data, size);
   if (got < 0)
-    throw Fatal(message::cannot("read", "standard input", Cause::system(static_cast<int>(-got))));
+    throw Fatal(message::cannot("read", platform::help_words().streams[0],
+                                Cause::system(static_cast<int>(-got))));
   return static_cast<std::size_t>(got);
 }
 

@@ -517,7 +517,8 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
 HelpWords help_words() {
   return {"Usage: tarvello [FOLDER | FOLDER/ai.obj] | [--help | -h | --version]",
           "the man page, man tarvello, installed with the tool",
-          "standard input ended before a number was given"};
+          "standard input ended before a number was given",
+          {"standard input", "standard output", "standard error"}};
 }
 
 bool window_closes_with_the_tool() { return false; }

@@ -478,7 +478,8 @@ std::vector<std::string> arguments(int argc, const char *const *argv) {
 HelpWords help_words() {
   return {"Usage: tarvello [FOLDER | FOLDER\\ai.obj] | [--help | -h | /? | --version]",
           "README.txt, which comes with the tool",
-          "the answers ended (Ctrl+Z, or the end of the file) before a number was given"};
+          "the answers ended (Ctrl+Z, or the end of the file) before a number was given",
+          {"the file after <", "the file after >", "the file after 2>"}};
 }
 
 bool window_closes_with_the_tool() {

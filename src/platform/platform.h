@@ -238,12 +238,14 @@ bool same_name(std::string_view a, std::string_view b);
 /// The arguments after the tool's name, in UTF-8 (on Windows, read as wide characters).
 std::vector<std::string> arguments(int argc, const char *const *argv);
 
-/// The words that differ here: the help's switches and manual, the end of the answers.
+/// The words that differ here: the help's switches and manual, the end of the answers, and the
+/// console streams' names, as users of each system know them.
 struct HelpWords {
   std::string_view usage; ///< such as "Usage: tarvello [--help | -h | --version]"
   std::string_view
       documentation; ///< where the installed manual is, such as "the man page, man tarvello"
   std::string_view input_ended; ///< such as "standard input ended before a number was given"
+  std::string_view streams[3];  ///< such as "standard input", "standard output", "standard error"
 };
 HelpWords help_words();
 
