@@ -231,10 +231,11 @@ TEST(Arguments, NameTheFolderToWorkIn) {
       {name + "/ai.obj.txt.gz", 1,
        "tarvello: " + name +
            "/ai.obj.txt.gz: the listing is always ai.obj; give its folder instead\n"},
-      {name + " " + name + "/vars", 1,
-       "tarvello: " + name +
-           "/vars: give one folder only; put a name with blanks in quotes: tarvello \"" + name +
-           " " + name + "/vars\"\n"},
+      // Two that exist are two items, as dropped together.
+      {name + " " + name + "/vars", 1, "tarvello: " + name + "/vars: give one folder at a time\n"},
+      {name + "/my games", 1,
+       "tarvello: games: give one folder only; put a name with blanks in quotes: tarvello \"" +
+           name + "/my games\"\n"},
       {name + "/answers.txt", 1,
        "tarvello: " + name + "/answers.txt: to give answers from a file: tarvello < " + name +
            "/answers.txt\n"},

@@ -281,6 +281,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: warning: no folder vars in <folder>, so every reference line "
                         "is kept (there is a Vars: its name differs in case)\n",
                         "H\r\n\r\n"},
+        // Run where the kit was unzipped, or given the tables' folder: the folder to give instead.
+        EnvironmentCase{"KitFolderNamesItsExample", "H\r\n",
+                        sh("mkdir -p kit/example && cp ai.obj kit/example && cd kit &&"), 1,
+                        "tarvello: cannot read ai.obj in <folder>/kit: No such file or directory "
+                        "(the folder example here holds one: give that folder)\n",
+                        kAbsent},
+        EnvironmentCase{"TablesFolderGivenNamesTheOneAbove", "H\r\n", sh().with_args("vars"), 1,
+                        "tarvello: cannot read ai.obj in <folder>/vars: No such file or directory "
+                        "(this is the tables' folder: give the folder above it)\n",
+                        kAbsent},
         // Read as answers, its first line would be refused only after the move.
         EnvironmentCase{"AnswersFromTheListing", "H\r\n", sh(kOld).in("<ai.obj"), 1,
                         "tarvello: standard input is the same file as ai.obj\n", "old"},

@@ -53,6 +53,10 @@ static std::string_view folder_word(const std::vector<std::string_view> &args) {
     if (!platform::is_option(arg))
       words.push_back(arg); // an option was answered or refused before this
   if (words.size() < 2) return words.empty() ? "" : words[0];
+  std::error_code unknown;
+  if (fs::exists(fs::u8path(words[0].begin(), words[0].end()), unknown) &&
+      fs::exists(fs::u8path(words[1].begin(), words[1].end()), unknown)) // two items dropped
+    throw Fatal(std::string(words[1]) + ": " + message::give() + " one folder at a time");
   std::string joined(words[0]);
   for (std::size_t i = 1; i < words.size(); ++i) joined += " " + std::string(words[i]);
   throw Fatal(std::string(words[1]) +
@@ -100,8 +104,8 @@ void enter_folder_given(const std::vector<std::string_view> &args, const char *l
     // Explorer shows "ai.obj" for "ai.obj.txt".
     const bool hidden = message::one_more_extension(given.filename().u8string(), listing);
     throw Fatal(
-        std::string(word) + ": the listing is always " + message::shown(listing) +
-        "; give its folder instead" +
+        std::string(word) + ": the listing is always " + message::shown(listing) + "; " +
+        message::give() + " its folder instead" +
         (hidden ? " (Windows may hide its last extension: rename it " + std::string(listing) + ")"
                 : ""));
   } // else a folder, or what the system will say is none

@@ -145,6 +145,17 @@ static std::string zip_hint() {
   return "";
 }
 
+/// Where the listing is missing, the folder beside that holds one: the example that comes with the
+/// tool, or the folder above a tables' folder given by mistake.
+static std::string nearby_hint() {
+  std::error_code unknown;
+  if (fs::is_regular_file("example/ai.obj", unknown))
+    return " (the folder example here holds one: " + message::give() + " that folder)";
+  if (fs::current_path(unknown).filename() == "vars" && fs::is_regular_file("../ai.obj", unknown))
+    return " (this is the tables' folder: " + message::give() + " the folder above it)";
+  return "";
+}
+
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO would wait forever.
 static void open_listing(LineReader &in, const Look &output, platform::Files &files) {
   if (looked(files, kListing).same_file(output)) throw Fatal(message::same_file(kFixed, kListing));
@@ -152,7 +163,8 @@ static void open_listing(LineReader &in, const Look &output, platform::Files &fi
   if (cause.is(Cause::Own::utf16)) throw Fatal(message::shown(kListing) + " is " + cause.text());
   if (cause.missing()) {
     throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " +
-                cause.text() + message::extension_hint(kListing, " (", ")") + zip_hint());
+                cause.text() + message::extension_hint(kListing, " (", ")") + zip_hint() +
+                nearby_hint());
   }
   if (cause.failed()) throw Fatal(message::cannot("read", kListing, cause));
 }

@@ -137,6 +137,8 @@ std::string in_folder() {
   return folder.empty() ? "" : " in " + folder;
 }
 
+std::string give() { return platform::window_closes_with_the_tool() ? "drop" : "give"; }
+
 bool one_more_extension(std::string_view name, std::string_view base) {
   return name.size() > base.size() + 1 && name.substr(0, base.size()) == base &&
          name[base.size()] == '.' && name.find('.', base.size() + 1) == std::string_view::npos;

@@ -90,6 +90,9 @@ std::string in_folder();
 /// such a file stands beside it, as Explorer shows "function.txt" for "function.txt.txt".
 std::string extension_hint(std::string_view path, std::string_view before,
                            std::string_view after = "");
+/// "drop" where a window opened for the tool alone, as a folder dropped on it opens one, else
+/// "give".
+std::string give();
 /// Whether `name` is `base` and one more extension, as "ai.obj.txt" for "ai.obj".
 bool one_more_extension(std::string_view name, std::string_view base);
 
