@@ -28,6 +28,9 @@ ScratchDir::~ScratchDir() {
   }
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+  // The mount point a second route's setup made beside it, whether or not the mount then came:
+  // only if empty, so a mount left in place is never walked into.
+  fs::remove(path_.string() + ".route", ignored);
 }
 
 void ScratchDir::write(const std::string &name, const std::string &bytes) const {
