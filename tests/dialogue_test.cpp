@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"100,50\"" + kRange +
                     "; type the numbers apart, with a blank between them: 100 50"},
         AskCase{"CommasAloneGetNoHint", false, ",\n", "Q: ", "", "\",\"" + kRange},
+        AskCase{"SeparatorWithBlanksGetsAHint", false, "100; 50\n", "Q: ", "",
+                "\"100;\"" + kRange +
+                    "; type the numbers apart, with a blank between them: 100 50"},
+        AskCase{"HintNeverSuggestsWhatIsRefused", false, "100,99999999999\n", "Q: ", "",
+                "\"100,99999999999\"" + kRange},
+        AskCase{"LowerCaseEntryGetsAHint", false, "l100\n", "Q: ", "",
+                "\"l100\"" + kRange + "; type the number alone: 100"},
         AskCase{"Utf16AnswersAreNamed", false,
                 std::string("\xFF\xFE"
                             "5\0\n\0",

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -25,6 +26,8 @@ static bool not_space(char c) { return !is_space(c); }
 /// White space within a line.
 static bool is_blank(char c) { return c != '\n' && is_space(c); }
 constexpr std::string_view kBlanks = " \t\v\f\r";
+/// What may stand between two numbers typed as one word.
+constexpr const char *kSeparators = ",;:/|";
 
 /// The answer in double quotes, cut at kAnswerShown bytes but never inside a character.
 static std::string quoted(std::string_view text) {
@@ -47,14 +50,25 @@ static std::optional<std::int32_t> number_in(std::string_view word) {
 }
 
 /// For an answer that holds whole numbers in another form, the form to type:
-/// "L100" or "S50" as the number alone, "100,50" as "100 50".
-static std::string answer_hint(std::string_view word) {
+/// "L100" or "S50" as the number alone, "100,50", "100, 50" or "100 ;50" as "100 50".
+static std::string answer_hint(std::string_view word, std::string_view rest) {
+  std::string line = std::string(word) + std::string(rest);
+  line.erase(line.find_last_not_of(kBlanks) + 1);
+  std::string joined; // without the blanks beside a separator
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const std::size_t next = line.find_first_not_of(kBlanks, at);
+    if (is_blank(line[at]) && ((!joined.empty() && std::strchr(kSeparators, joined.back())) ||
+                               (next != std::string::npos && std::strchr(kSeparators, line[next]))))
+      continue;
+    joined += line[at];
+  }
+  if (joined.find_first_of(kBlanks) == std::string::npos) word = joined;
   if (word.size() > 1 && std::string_view("LlSs").find(word[0]) != std::string_view::npos &&
       number_in(word.substr(1)))
     return "; type the number alone: " + std::string(word.substr(1));
   std::string numbers;
   for (std::size_t at = 0; at <= word.size();) {
-    const std::size_t apart = std::min(word.find_first_of(",;:/|", at), word.size());
+    const std::size_t apart = std::min(word.find_first_of(kSeparators, at), word.size());
     if (!number_in(word.substr(at, apart - at))) return {};
     numbers += (at == 0 ? "" : " ") + std::string(word.substr(at, apart - at));
     at = apart + 1;
@@ -89,8 +103,10 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
     if (interactive && in.peek() == '\n') in.get();
     return {AnswerKind::number, *number, {}};
   }
-  for (int c = in.get(); c >= 0 && c != '\n'; c = in.get()) {}
-  return {AnswerKind::not_a_number, 0, std::move(word)};
+  std::string rest;
+  for (int c = in.get(); c >= 0 && c != '\n'; c = in.get())
+    if (rest.size() <= kMaxLine) rest += static_cast<char>(c);
+  return {AnswerKind::not_a_number, 0, std::move(word), std::move(rest)};
 }
 
 void print_banner(OutBuffer &screen) {
@@ -113,7 +129,7 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
     if (answer.kind == AnswerKind::empty_line)
       continue; // the question again, as a shell asks again after an empty Enter
     const std::string complaint = quoted(answer.text) + " is not a whole number from " +
-                                  message::range() + answer_hint(answer.text);
+                                  message::range() + answer_hint(answer.text, answer.rest);
     if (!console.interactive) throw Fatal(complaint); // no one is there to answer again
     message::print_error(console.err, complaint);
   }

@@ -27,6 +27,7 @@ struct Answer {
   AnswerKind kind;
   std::int32_t value;
   std::string text; ///< what was rejected, as far as it is shown
+  std::string rest; ///< the rest of its line, dropped
 };
 
 /// Reads one answer, a word: a number in the signed 32-bit range, or else its
