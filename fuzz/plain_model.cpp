@@ -208,7 +208,7 @@ std::array<Numbers, 2> numbers; // labels, strings
 /// The number `digits` read, noted as an entry of `letter`, or an operand.
 std::string noted(char letter, bool entry, const std::string &digits, std::int64_t offset) {
   Numbers &of = numbers[letter == 'L' ? 0 : 1];
-  const std::string sum = shifted(digits, offset);
+  std::string sum = shifted(digits, offset);
   if (entry) {
     ++of.entries[atoi_of(digits)];
     of.results.push_back(std::stoll(sum));

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -27,7 +26,8 @@ static bool not_space(char c) { return !is_space(c); }
 static bool is_blank(char c) { return c != '\n' && is_space(c); }
 constexpr std::string_view kBlanks = " \t\v\f\r";
 /// What may stand between two numbers typed as one word.
-constexpr const char *kSeparators = ",;:/|";
+constexpr std::string_view kSeparators = ",;:/|";
+static bool is_separator(char c) { return kSeparators.find(c) != std::string_view::npos; }
 
 /// The answer in double quotes, cut at kAnswerShown bytes but never inside a character.
 static std::string quoted(std::string_view text) {
@@ -57,8 +57,8 @@ static std::string answer_hint(std::string_view word, std::string_view rest) {
   std::string joined; // without the blanks beside a separator
   for (std::size_t at = 0; at < line.size(); ++at) {
     const std::size_t next = line.find_first_not_of(kBlanks, at);
-    if (is_blank(line[at]) && ((!joined.empty() && std::strchr(kSeparators, joined.back())) ||
-                               (next != std::string::npos && std::strchr(kSeparators, line[next]))))
+    if (is_blank(line[at]) && ((!joined.empty() && is_separator(joined.back())) ||
+                               (next != std::string::npos && is_separator(line[next]))))
       continue;
     joined += line[at];
   }
