@@ -453,6 +453,10 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
                         over_old_failing("llistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
                         "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        EnvironmentCase{"FailedReadOfOneAttributeIsRefused", "H\r\n",
+                        sh(kOld + "setfattr -n user.note -v kept ai_fixed.obj && ")
+                            .under(strace("lgetxattr:error=EIO", "ai_fixed.obj")),
+                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // As attributes added meanwhile make the list outgrow the size first given.
         EnvironmentCase{"OutgrownAttributesAreReadAgain",
                         "H\r\n",
