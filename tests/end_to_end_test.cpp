@@ -63,7 +63,9 @@ TEST_P(Run, RewritesTheListingAndExitsZero) {
   EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
   EXPECT_EQ(dir.read("ai.obj"), c.listing);
   testing::expect_printed(dir, c.then);
-  if (!c.held.empty()) EXPECT_EQ(run.held, "tarvello: the result holds " + c.held + "\n");
+  if (!c.held.empty()) {
+    EXPECT_EQ(run.held, "tarvello: the result holds " + c.held + "\n");
+  }
 }
 
 const std::string k999(999, 'x');

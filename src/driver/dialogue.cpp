@@ -88,10 +88,10 @@ static std::string typed_ahead(std::string_view buffered) {
 
 Answer read_answer(ConsoleInput &in, bool interactive) {
   while (next_is(in, interactive ? is_blank : is_space)) in.get();
-  if (in.peek() < 0) return {AnswerKind::end_of_input, 0, {}};
+  if (in.peek() < 0) return {AnswerKind::end_of_input, 0, {}, {}};
   if (in.peek() == '\n') { // only at a terminal: an Enter on its own
     in.get();
-    return {AnswerKind::empty_line, 0, {}};
+    return {AnswerKind::empty_line, 0, {}, {}};
   }
   std::string word; // a line's length and one more byte: no longer word is a number
   while (next_is(in, not_space)) {
@@ -101,7 +101,7 @@ Answer read_answer(ConsoleInput &in, bool interactive) {
   if (const auto number = word.size() <= kMaxLine ? number_in(word) : std::nullopt) {
     while (interactive && next_is(in, is_blank)) in.get();
     if (interactive && in.peek() == '\n') in.get();
-    return {AnswerKind::number, *number, {}};
+    return {AnswerKind::number, *number, {}, {}};
   }
   std::string rest;
   for (int c = in.get(); c >= 0 && c != '\n'; c = in.get())
