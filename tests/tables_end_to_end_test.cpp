@@ -117,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "12 reference lines found no match and were kept: \"\\tWander\" at ai.obj:2, "
                    "ai.obj:3, ai.obj:4, ai.obj:5, ai.obj:6, ai.obj:7, ai.obj:8, "
                    "ai.obj:9, ai.obj:10, ai.obj:11, and 2 more")},
+        // Of several names, each is named with its first three lines.
+        TableRunCase{
+            "EachOfSeveralNamesWithThreeLines",
+            listing_of(4, "\tfunc_call\t0x0002\tWander") + "\tfunc_call\t0x0002\tRest", kAsItWas, 5,
+            report("function.txt", "5 reference lines found no match and were kept, for 2 names") +
+                report("function.txt", "\"\\tWander\" at ai.obj:2, ai.obj:3, ai.obj:4, "
+                                       "and 1 more") +
+                report("function.txt", "\"\\tRest\" at ai.obj:6")},
         // Misses by the key they looked for, most lines first; one that only white space kept apart
         // is named so.
         TableRunCase{
@@ -288,16 +296,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Saved without a line break after its last line: the report says why that line's
         // reference missed.
         TableRunCase{
-            "AMissOnTheUnendedLastLineSaysHowToMendIt",
-            crlf({"H", kCall, kHandler}),
-            crlf({"H", kCall, kHandlerFixed, ""}),
-            3,
+            "MissesOnTheUnendedLastLineSayHowToMendIt",
+            crlf({"H", kCall, kCall, kHandler}),
+            crlf({"H", kCall, kCall, kHandlerFixed, ""}),
+            4,
             report("function.txt:2", "the last line has no line break and is never tried") +
                 report("function.txt",
-                       "1 reference line was kept, as its match stands on the last line, "
+                       "2 reference lines were kept, as their matches stand on the last line, "
                        "vars/function.txt:2, which has no line break and is never "
-                       "tried; add a line break after it: ai.obj:2"),
+                       "tried; add a line break after it: ai.obj:2, ai.obj:3"),
             {{"vars/function.txt", "\tfunc_call\t0x0042\tSleep\r\n" + kCallFixed}}},
+        // The wordings for one line and for several that no other row shows.
+        TableRunCase{"EachWarningInItsOtherNumber",
+                     crlf({"H", kHandler, kHandler, "\tfunc_call\t0x0009\tRingBell",
+                           "\tfunc_call\t0x0009\tRingBell", "Lend", "\tjump\tL0"}),
+                     crlf({"H", kHandler, kHandler, "\tfunc_call\t0x0099\tRingBellLoud",
+                           "\tfunc_call\t0x0099\tRingBellLoud", "L10", "\tjump\tL0", ""}),
+                     7,
+                     report("handler.txt", kMissing) +
+                         report("handler.txt", "2 reference lines were kept, as the table cannot "
+                                               "be read (" +
+                                                   kMissing + "): ai.obj:2, ai.obj:3") +
+                         report("function.txt", "2 reference lines matched only the start of a "
+                                                "longer name: ai.obj:4, ai.obj:5") +
+                         "tarvello: warning: 1 line has no number after its L or S and was "
+                         "renumbered from 0: ai.obj:6\ntarvello: warning: 1 line differs from a "
+                         "rule's text only in white space and was copied unchanged: ai.obj:7\n",
+                     {},
+                     sh("rm vars/handler.txt;")},
         TableRunCase{"TableOfOnlyAByteOrderMarkIsEmpty",
                      crlf({"H", kHandler}),
                      kAsItWas,
