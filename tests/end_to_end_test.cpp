@@ -472,6 +472,21 @@ TEST(Console, NoStandardInputReadsAsEnded) {
   EXPECT_EQ(run.err, kInputEnded + kEmptied);
 }
 
+// The example that comes with the tool runs as the README and README.txt say it does.
+TEST(Console, TheBundledExampleRunsAsTheReadmesSay) {
+  const ScratchDir dir;
+  std::filesystem::copy(TARVELLO_EXAMPLES, dir.path(), std::filesystem::copy_options::recursive);
+  const auto run = run_tool(dir, "100\n50\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, screen_after(16));
+  EXPECT_EQ(run.err, "tarvello: warning: vars/function.txt: 1 reference line found no match and "
+                     "was kept: \"\\tWander\" at ai.obj:16\ntarvello: warning: vars/fetch_id.txt: "
+                     "1 reference line found no match and was kept: \"\\tfetch_i\\t// guard_id\" "
+                     "at ai.obj:9\n");
+  EXPECT_EQ(run.held, "tarvello: the result holds label entries L100 to L101 and string entries "
+                      "S50 to S51; a listing to follow starts at L102 and S52\n");
+}
+
 TEST(Console, StderrIsWrittenInThePlatformsOwnForm) {
   const ScratchDir dir;
   dir.write("ai.obj", "H\r\n");
