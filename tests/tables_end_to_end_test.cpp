@@ -306,6 +306,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "vars/function.txt:2, which has no line break and is never "
                        "tried; add a line break after it: ai.obj:2, ai.obj:3"),
             {{"vars/function.txt", "\tfunc_call\t0x0042\tSleep\r\n" + kCallFixed}}},
+        // Every table's misses first, then every table's matches in a longer name.
+        TableRunCase{"PartialNamesFollowAllMisses",
+                     crlf({"H", "\tfunc_call\t0x0009\tRingBell", "\thandler 0x04 OnClose"}),
+                     crlf({"H", "\tfunc_call\t0x0099\tRingBellLoud", "\thandler 0x04 OnClose", ""}),
+                     3,
+                     report("handler.txt", "1 reference line found no match and was kept: "
+                                           "\"OnClose\" at ai.obj:3") +
+                         report("function.txt", "1 reference line matched only the start of a "
+                                                "longer name: ai.obj:2")},
         // The wordings for one line and for several that no other row shows.
         TableRunCase{"EachWarningInItsOtherNumber",
                      crlf({"H", kHandler, kHandler, "\tfunc_call\t0x0009\tRingBell",
