@@ -149,9 +149,11 @@ static std::string zip_hint() {
 /// tool, or the folder above a tables' folder given by mistake.
 static std::string nearby_hint() {
   std::error_code unknown;
-  if (fs::is_regular_file("example/ai.obj", unknown))
+  const fs::path tables = fs::path(function_table.path).parent_path();
+  if (fs::is_regular_file(fs::path("example") / kListing, unknown))
     return " (the folder example here holds one: " + message::give() + " that folder)";
-  if (fs::current_path(unknown).filename() == "vars" && fs::is_regular_file("../ai.obj", unknown))
+  if (fs::current_path(unknown).filename() == tables &&
+      fs::is_regular_file(fs::path("..") / kListing, unknown))
     return " (this is the tables' folder: " + message::give() + " the folder above it)";
   return "";
 }

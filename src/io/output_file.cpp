@@ -48,7 +48,8 @@ OutputFile::Displaced OutputFile::judged(const std::string &name) const {
 /// What a run set aside under a name of its own and could not put back, as SIGKILL or a loss of
 /// power mid-move leaves it, may be the last result: named before anything moves.
 void OutputFile::name_left_aside() {
-  const std::string prefix = std::string(target_) + ".", part = ".part";
+  const std::string prefix = std::string(target_) + ".";
+  const std::string_view part = platform::kPart;
   std::error_code failed;
   fs::directory_iterator at;
   do at = fs::directory_iterator(".", failed); // an interrupted call is made again
@@ -56,7 +57,7 @@ void OutputFile::name_left_aside() {
   for (const fs::directory_iterator end; !failed && at != end; at.increment(failed)) {
     const std::string name = at->path().filename().u8string();
     if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + part.size() &&
-        name.compare(name.size() - part.size(), part.size(), part) == 0 &&
+        std::string_view(name).substr(name.size() - part.size()) == part &&
         judged(name) == Displaced::bytes) {
       message::print_warning(warnings_, message::shown(name) +
                                             " holds what a run set aside or did not finish, maybe "

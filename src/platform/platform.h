@@ -52,6 +52,8 @@ struct Carry {
   std::string attribute; ///< the attribute's name, for Part::attribute
 };
 
+/// How every name of the run's own ends.
+constexpr std::string_view kPart = ".part";
 /// "TARGET.RANDOM.part": a name beside `target` that no other program can plant ahead of the run.
 inline std::string new_file_name(const char *target) {
   std::uint64_t random = 0;
@@ -65,7 +67,7 @@ inline std::string new_file_name(const char *target) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = std::string(target) + ".";
   for (int i = 0; i < 16; ++i, random >>= 4) name += kDigits[random & 15];
-  return name + ".part";
+  return name + std::string(kPart);
 }
 
 /// Writes all of `bytes`, as read_some reads. Returns 0 or the error code.
