@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
-#include <new>
 
 namespace tarvello {
 
