@@ -278,33 +278,6 @@ std::string result_held(const RuleDoubts &doubts) {
          (starts.empty() ? "" : "; a listing to follow starts at " + starts);
 }
 
-void NumberCheck::entry_slowly(std::int32_t number, std::int32_t result, std::int64_t line) {
-  lowest = std::min(lowest, result); // counted even past the bound
-  highest = std::max(highest, result);
-  Marks *marks = marked(number);
-  if (marks == nullptr) return;
-  if (marks->first_entry == 0) {
-    first(*marks, result, line);
-    if (marks->loose) loose.erase(number);
-    return;
-  }
-  if (marks->doubled == 0) {
-    if (doubles.size() >= kept_) return void(stopped = true);
-    doubles.emplace_back(number, LineTally{});
-    doubles.back().second.add(marks->first_entry);
-    marks->doubled = static_cast<std::uint32_t>(doubles.size());
-  }
-  doubles[marks->doubled - 1].second.add(line);
-}
-
-void NumberCheck::operand_slowly(std::int32_t number, std::int64_t line) {
-  Marks *marks = marked(number);
-  if (marks == nullptr || marks->first_entry != 0) return;
-  if (!marks->loose && loose.size() >= kept_) return void(stopped = true);
-  marks->loose = true;
-  loose[number].add(line);
-}
-
 void report_end(const TableStatuses &tables, const RuleDoubts &doubts, const char *listing,
                 std::ostream &err) {
   if (doubts.first_line) { // set only where a rule would change the line
