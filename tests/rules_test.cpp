@@ -165,7 +165,10 @@ TEST(ChooseRule, FindsEachTextAtEveryPlaceNearTheLineEnd) {
 TEST(NumberCheck, StopsCountingAtItsBound) {
   RuleDoubts doubts;
   doubts.labels = NumberCheck(2, 2); // 0 and 1 in the table, two others in the map
-  for (const std::int32_t number : {0, 7, 8}) doubts.labels.operand(number, number + 2);
+  doubts.labels.operand(0, 2);
+  doubts.labels.operand(7, 9);
+  doubts.labels.entry(8, 8, 10);
+  doubts.labels.entry(9, 9, 11); // a third in the map
   std::ostringstream err;
   report_end(TableStatuses{}, doubts, "ai.obj", err);
   EXPECT_EQ(err.str(), "tarvello: warning: 2 label operands name no label entry of ai.obj, for 2 "
@@ -173,6 +176,9 @@ TEST(NumberCheck, StopsCountingAtItsBound) {
                        "\"L7\" at ai.obj:9\ntarvello: warning: the label numbers are too many and "
                        "too spread out to check them all: the check stopped counting; the result "
                        "is unchanged\n");
+  NumberCheck loose(8, 2); // all in the table, two numbers with no entry named
+  for (const std::int32_t number : {1, 2, 3}) loose.operand(number, 2);
+  EXPECT_TRUE(loose.stopped);
 }
 
 } // namespace
