@@ -81,6 +81,7 @@ TEST_P(AskOffset, AsksAgainOnlyAtATerminal) {
 }
 
 const std::string kRange = " is not a whole number from -2147483648 to 2147483647";
+const std::string kDigitsOnly = "; type digits only, as in 100 or -5";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskOffset,
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"100;\"" + kRange +
                     "; type the numbers apart, with a blank between them: 100 50"},
         AskCase{"HintNeverSuggestsWhatIsRefused", false, "100,99999999999\n", "Q: ", "",
-                "\"100,99999999999\"" + kRange},
+                "\"100,99999999999\"" + kRange + kDigitsOnly},
         AskCase{"LowerCaseEntryGetsAHint", false, "l100\n", "Q: ", "",
                 "\"l100\"" + kRange + "; type the number alone: 100"},
         AskCase{"Utf16AnswersAreNamed", false,
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"WordOverALinesLengthIsNoNumber", false, std::string(999, '0') + "5", "Q: ", "",
                 "\"" + std::string(40, '0') + "...\"" + kRange},
         AskCase{"TerminalRejectsDigitsRunIntoText", true, "1O0\n5\n",
-                "Q: Q: ", "tarvello: \"1O0\"" + kRange + "\n", ""},
+                "Q: Q: ", "tarvello: \"1O0\"" + kRange + kDigitsOnly + "\n", ""},
         AskCase{"TerminalAsksAgainAfterAnEmptyLine", true, " \n5\n", "Q: Q: ", "", ""},
         AskCase{"PipeSkipsEmptyLines", false, " \n\n5\n", "Q: ", "", ""},
         // After an answer ended by Enter, the next question waits for a line of its own.

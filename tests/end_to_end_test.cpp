@@ -380,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"cat ai_fixed.obj.bak", "last"}},
                   sh(": >ai_fixed.obj; printf last >ai_fixed.obj.bak;")},
         ErrorCase{"PipedAnswerIsNoNumber", over_old("H\r\nL1"), "12abc\n3\n",
-                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647" +
+                  "tarvello: \"12abc\" is not a whole number from -2147483648 to 2147483647; type "
+                  "digits only, as in 100 or -5" +
                       kKept,
                   kBanner + kAskL, ""},
         ErrorCase{"LineTooLong",

@@ -49,6 +49,17 @@ static std::optional<std::int32_t> number_in(std::string_view word) {
   return !word.empty() && number.end == word.size() ? number.value : std::nullopt;
 }
 
+/// For digits that run into other text, as in "12abc", "1O0" or "5.5", what a number is; no number
+/// is named, as none can be told from such an answer.
+static std::string digits_hint(std::string_view word) {
+  constexpr std::string_view kDigits = "0123456789";
+  const std::size_t digit = word.find_first_not_of("+-");
+  const std::size_t other = word.find_first_not_of(kDigits, digit);
+  return digit <= 1 && other != std::string_view::npos && other > digit
+             ? "; type digits only, as in 100 or -5"
+             : "";
+}
+
 /// For an answer that holds whole numbers in another form, the form to type:
 /// "L100" or "S50" as the number alone, "100,50", "100, 50" or "100 ;50" as "100 50".
 static std::string answer_hint(std::string_view word, std::string_view rest) {
@@ -69,7 +80,7 @@ static std::string answer_hint(std::string_view word, std::string_view rest) {
   std::string numbers;
   for (std::size_t at = 0; at <= word.size();) {
     const std::size_t apart = std::min(word.find_first_of(kSeparators, at), word.size());
-    if (!number_in(word.substr(at, apart - at))) return {};
+    if (!number_in(word.substr(at, apart - at))) return digits_hint(word);
     numbers += (at == 0 ? "" : " ") + std::string(word.substr(at, apart - at));
     at = apart + 1;
   }
