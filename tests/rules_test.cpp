@@ -112,10 +112,6 @@ class ChooseRule : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChooseRule, FindsEveryTestTextInOnePass) {
   EXPECT_EQ(chosen(GetParam().line), GetParam().rule) << "line: '" << GetParam().line << "'";
-  // The plain choice, made for the first line, agrees; a near miss is copied by both.
-  const Rule plain = rule_of(GetParam().line);
-  EXPECT_EQ(plain, GetParam().rule == Rule::near_miss ? Rule::copy : GetParam().rule)
-      << GetParam().line;
 }
 
 // Texts at the very end, cut short, doubled letters before them, and a later text of an earlier

@@ -75,7 +75,7 @@ static bool near(const char *at, const char *end, std::string_view text, std::si
 }
 
 /// The first of the texts that begin at `at`, kNear, or kNone.
-static std::size_t text_at(const char *at, const char *end) {
+[[gnu::always_inline]] static inline std::size_t text_at(const char *at, const char *end) {
   // Bytes past the line are read too; the mask or the length rules them out.
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
@@ -91,7 +91,8 @@ static std::size_t text_at(const char *at, const char *end) {
   return best;
 }
 
-Choice choose_rule(byte_scan::Padded line) {
+/// The choice itself, inlined in the main loop; the first line calls it through choose_rule.
+[[gnu::always_inline]] static inline Choice chosen(byte_scan::Padded line) {
   std::size_t best = kNone; // no other text can come before the first
   const char *const end = line.data() + line.size();
   for (const char *at = line.data(); at + 1 < end && best != 0; at += byte_scan::kWidth) {
@@ -110,15 +111,10 @@ Choice choose_rule(byte_scan::Padded line) {
   return {best == kNear ? Rule::near_miss : Rule::copy, kTexts};
 }
 
-Rule rule_of(std::string_view line) {
-  for (const RuleText &t : rule_texts)
-    if (line.find(t.text) != std::string_view::npos) return t.rule;
-  const char first = line.empty() ? '\0' : line.front();
-  return first == 'L' ? Rule::label_entry : first == 'S' ? Rule::string_entry : Rule::copy;
-}
+Choice choose_rule(byte_scan::Padded line) { return chosen(line); }
 
 void rewrite_line(RunState &st, byte_scan::Padded line) {
-  const Choice choice = choose_rule(line);
+  const Choice choice = chosen(line);
   // A line that a text chose holds that text, so it has a first character.
   if (choice.text < kTexts && (line.front() == 'L' || line.front() == 'S'))
     st.doubts.note_taken_entry(choice.text, st.in.line_number());

@@ -49,9 +49,6 @@ struct Choice {
 /// The first rule whose test holds for `line`: one pass, many bytes a step,
 /// finds where a text's first two bytes stand; only there are texts compared.
 Choice choose_rule(byte_scan::Padded line);
-/// The same, found plainly, for the first line: a second caller would keep choose_rule out of the
-/// main loop.
-Rule rule_of(std::string_view line);
 
 /// Applies the first rule that takes `line`, the listing's current line.
 void rewrite_line(RunState &st, byte_scan::Padded line);

@@ -14,7 +14,8 @@ namespace tarvello {
 /// changed it; every later line goes through the rules.
 static void convert(RunState &st, OutBuffer &screen) {
   const byte_scan::Padded first = st.in.read_line();
-  if (const Rule rule = rule_of(first); rule_changes(rule, first)) st.doubts.first_line = rule;
+  if (const Rule rule = choose_rule(first).rule; rule_changes(rule, first))
+    st.doubts.first_line = rule;
   st.out.put_line(first);
   while (!st.in.at_end()) {
     rewrite_line(st, st.in.read_line());

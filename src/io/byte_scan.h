@@ -61,7 +61,9 @@ constexpr Bytes repeat(char c) { return Bytes{} + static_cast<unsigned char>(c);
 namespace tarvello::byte_scan {
 
 /// Calls `visit` with the place of each byte set in `comparison`, in order, until it returns true.
-template <typename Visit> bool find_set(Bytes comparison, Visit visit) {
+/// Always inlined: a call for each block of a line would cost more than the scan.
+template <typename Visit>
+[[gnu::always_inline]] inline bool find_set(Bytes comparison, Visit visit) {
   for (std::uint32_t bits = mask(comparison); bits != 0; bits &= bits - 1)
     if (visit(static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
   return false;
