@@ -1,6 +1,5 @@
 #include "io/error.h"
 
-#include "io/line_reader.h"
 #include "io/numbers.h"
 #include "platform/platform.h"
 

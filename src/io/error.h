@@ -12,6 +12,9 @@
 
 namespace tarvello {
 
+/// The longest line a listing or table may hold, without its line break.
+constexpr std::size_t kMaxLine = 999;
+
 /// Why a file or a standard stream could not be used: an error the system
 /// reports, or one the tool finds itself (Own). The default is no failure.
 class Cause {

@@ -13,9 +13,6 @@
 
 namespace tarvello {
 
-/// The longest line a listing or table may hold, without its line break.
-constexpr std::size_t kMaxLine = 999;
-
 /// What a file is read as. Either is read until a read finds nothing more (a
 /// short read is no end), and either saved as UTF-16 is refused. A listing may
 /// be a pipe, and a UTF-8 mark is part of its first line, copied as it stands; a
