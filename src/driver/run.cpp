@@ -70,13 +70,12 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
     }
     screen.flush();
     return 0;
-  } catch (const Fatal &e) {
-    report_error(console, screen, e.what() + fixed.whereabouts(), e.shown());
-  } catch (const std::bad_alloc &) {
-    report_error(console, screen, std::string(message::kOutOfMemory) + fixed.whereabouts());
-  } catch (const std::exception
-               &e) { // none is known to reach here; one line is still better than an abort
-    report_error(console, screen, e.what() + fixed.whereabouts());
+  } catch (const std::exception &e) { // the run's own errors; any other is still one line
+    const auto *fatal = dynamic_cast<const Fatal *>(&e);
+    const bool memory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
+    report_error(console, screen,
+                 (memory ? std::string(message::kOutOfMemory) : e.what()) + fixed.whereabouts(),
+                 fatal ? fatal->shown() : Fatal::Shown::on_stderr);
   }
   return 1;
 }
