@@ -9,25 +9,18 @@
 namespace tarvello {
 
 namespace fs = std::filesystem;
-using platform::Carry;
 using platform::NameFacts;
 using Step = platform::NewFile::Step;
 
-/// What could not be carried over, as in "cannot keep the group of ai_fixed.obj: Operation not
-/// permitted".
-static std::string not_kept(const Carry &carried, const char *target) {
-  std::string part;
-  switch (carried.part) {
-  case Carry::Part::owner: part = "the owner of"; break;
-  case Carry::Part::group: part = "the group of"; break;
-  case Carry::Part::access_list: part = "the access list of"; break;
-  case Carry::Part::attribute: part = "the attribute " + carried.attribute + " of"; break;
-  case Carry::Part::none:
-  case Carry::Part::permissions: part = "the permissions of"; break;
+/// The part of the old file that a step failed to carry over, as in "cannot keep the group of".
+static std::string part_of(const platform::NewFile::Failure &failed) {
+  switch (failed.step) {
+  case Step::owner: return "the owner of";
+  case Step::group: return "the group of";
+  case Step::access_list: return "the access list of";
+  case Step::attribute: return "the attribute " + failed.attribute + " of";
+  default: return "the permissions of";
   }
-  return message::cannot("keep " + part, target,
-                         carried.err != 0 ? Cause::system(carried.err)
-                                          : Cause::own(Cause::Own::widened));
 }
 
 /// "cannot create a new file in FOLDER: CAUSE", for the run's own new file.
@@ -190,10 +183,13 @@ void OutputFile::sync() {
 void OutputFile::check(const platform::NewFile::Failure &failed) {
   switch (failed.step) {
   case Step::none: return;
-  case Step::carry: throw Fatal(not_kept(failed.carried, target_));
   case Step::write: fail("write", target_, failed.err);
   case Step::name: throw Fatal(cannot_create(failed.err));
   case Step::replace: fail("replace", target_, failed.err, failed.held_open);
+  default: // a part of the old file
+    throw Fatal(message::cannot("keep " + part_of(failed), target_,
+                                failed.err != 0 ? Cause::system(failed.err)
+                                                : Cause::own(Cause::Own::widened)));
   }
 }
 

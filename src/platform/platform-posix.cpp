@@ -183,8 +183,11 @@ int read_attributes(const char *path,
   return 0;
 }
 
+using Step = NewFile::Step;
+using Failure = NewFile::Failure;
+
 /// A part that could not be carried over, for the error a call just set.
-Carry lost(Carry::Part part, const std::string &attribute = "") { return {part, errno, attribute}; }
+Failure lost(Step part, const std::string &attribute = "") { return {part, errno, attribute}; }
 
 mode_t new_file_mode() {
   const mode_t mask = umask(0);
@@ -208,59 +211,57 @@ bool group_matters(const NameFacts &from) {
 
 /// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group
 /// matters.
-Carry carry_owner(int fd, const NameFacts &from) {
+Failure carry_owner(int fd, const NameFacts &from) {
   struct stat info {};
-  if (fstat(fd, &info) != 0) return lost(Carry::Part::owner);
+  if (fstat(fd, &info) != 0) return lost(Step::owner);
   if (info.st_uid == from.owner && info.st_gid == from.group) return {};
   if (geteuid() == 0) {
-    return retried([&] { return fchown(fd, from.owner, from.group); }) == 0
-               ? Carry{}
-               : lost(Carry::Part::owner);
+    return retried([&] { return fchown(fd, from.owner, from.group); }) == 0 ? Failure{}
+                                                                            : lost(Step::owner);
   }
   const bool kept = retried([&] { return fchown(fd, static_cast<uid_t>(-1), from.group); }) == 0;
-  return kept || !group_matters(from) ? Carry{} : lost(Carry::Part::group);
+  return kept || !group_matters(from) ? Failure{} : lost(Step::group);
 }
 
 /// A part the new file was given and yet does not have as given.
-Carry widened(Carry::Part part) { return {part, 0, ""}; }
+Failure widened(Step part) { return {part, 0, ""}; }
 
 /// What the new file really got, held to `from`: a mount may widen a mode or add an access list.
-Carry verified(int fd, const NameFacts &from) {
+Failure verified(int fd, const NameFacts &from) {
   struct stat info {};
   std::string list;
-  if (fstat(fd, &info) != 0) return lost(Carry::Part::permissions);
-  if ((info.st_mode & 0777 & ~from.mode) != 0) return widened(Carry::Part::permissions);
-  if (info.st_uid != from.owner && geteuid() == 0) return widened(Carry::Part::owner);
-  if (info.st_gid != from.group && group_matters(from)) return widened(Carry::Part::group);
+  if (fstat(fd, &info) != 0) return lost(Step::permissions);
+  if ((info.st_mode & 0777 & ~from.mode) != 0) return widened(Step::permissions);
+  if (info.st_uid != from.owner && geteuid() == 0) return widened(Step::owner);
+  if (info.st_gid != from.group && group_matters(from)) return widened(Step::group);
   const int err =
       sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
-  if (err != 0 && err != ENODATA && err != ENOTSUP) return {Carry::Part::access_list, err, ""};
-  return list == access_list_of(from) ? Carry{} : widened(Carry::Part::access_list);
+  if (err != 0 && err != ENODATA && err != ENOTSUP) return {Step::access_list, err, ""};
+  return list == access_list_of(from) ? Failure{} : widened(Step::access_list);
 }
 
 /// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's
 /// permissions.
-Carry carry_over(int fd, const NameFacts &from) {
+Failure carry_over(int fd, const NameFacts &from) {
   const bool replaces = from.kind == NameFacts::Kind::regular;
-  if (Carry owner = replaces ? carry_owner(fd, from) : Carry{}; owner.part != Carry::Part::none)
+  if (Failure owner = replaces ? carry_owner(fd, from) : Failure{}; owner.step != Step::none)
     return owner;
   // Before the access list, whose mask the permission bits would set otherwise. A file system that
   // keeps no modes (FAT through FUSE) may refuse: the verification below still holds the file to
   // `from`.
   if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0 &&
       errno != ENOSYS && errno != EPERM)
-    return lost(Carry::Part::permissions);
+    return lost(Step::permissions);
   // A folder's default access list, which the new file took, where the old one had none.
   if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 &&
       errno != ENODATA && errno != ENOTSUP)
-    return lost(Carry::Part::access_list);
+    return lost(Step::access_list);
   for (const auto &attribute : from.attributes) { // none but a regular file's
     const std::string &name = attribute.first, &value = attribute.second;
     if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
-      return name == kAccessList ? lost(Carry::Part::access_list)
-                                 : lost(Carry::Part::attribute, name);
+      return name == kAccessList ? lost(Step::access_list) : lost(Step::attribute, name);
   }
-  return replaces ? verified(fd, from) : Carry{};
+  return replaces ? verified(fd, from) : Failure{};
 }
 
 bool no_unnamed_files(int err) {
@@ -389,8 +390,7 @@ int NewFile::make(const char *target) {
 }
 
 NewFile::Failure NewFile::seal(const NameFacts &from) {
-  if (Carry carried = carry_over(fd_, from); carried.part != Carry::Part::none)
-    return {Step::carry, carried.err, carried};
+  if (Failure carried = carry_over(fd_, from); carried.step != Step::none) return carried;
   if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
   if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
     return {Step::name, err};

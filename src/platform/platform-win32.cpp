@@ -296,7 +296,7 @@ NewFile::Failure NewFile::seal(const NameFacts &) {
 
 NewFile::Failure NewFile::swap_in(Files &files, std::string &displaced) {
   if (const int err = replace_keeping(files, path_.c_str(), target_, displaced); err != 0)
-    return {Step::replace, err, {}, held_open(err)};
+    return {Step::replace, err, "", held_open(err)};
   disarm(); // a stop from now on removes nothing: the name is gone
   path_.clear();
   return {};

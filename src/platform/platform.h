@@ -44,14 +44,6 @@ struct NameFacts {
 };
 NameFacts examine_name(const char *path);
 
-/// What a new file could not be given of the file it replaces.
-struct Carry {
-  enum class Part { none, permissions, owner, group, access_list, attribute };
-  Part part = Part::none;
-  int err = 0;           ///< 0 where the part was set but the new file came out open to more users
-  std::string attribute; ///< the attribute's name, for Part::attribute
-};
-
 /// How every name of the run's own ends.
 constexpr std::string_view kPart = ".part";
 /// "TARGET.RANDOM.part": a name beside `target` that no other program can plant ahead of the run.
@@ -82,13 +74,14 @@ class Files;
 /// of its handle) removes it first.
 class NewFile {
 public:
-  /// The step that failed.
-  enum class Step { none, carry, write, name, replace };
+  /// The step that failed: a write, the naming, the replacing, or a part of the old file that
+  /// the new one could not be given.
+  enum class Step { none, write, name, replace, permissions, owner, group, access_list, attribute };
   struct Failure {
     Step step = Step::none;
-    int err = 0;
-    Carry carried{};        ///< for Step::carry
-    bool held_open = false; ///< refused as Windows refuses a file another program holds open
+    int err = 0; ///< 0 where a part was set but the new file came out open to more users
+    std::string attribute{}; ///< the attribute's name, for Step::attribute
+    bool held_open = false;  ///< refused as Windows refuses a file another program holds open
   };
 
   NewFile() = default;
