@@ -451,16 +451,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "H\r\n\r\n",
                         {kOldKept}},
         EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
-                        over_old_failing("llistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
-                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                        over_old_failing("flistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
+                        "tarvello: cannot keep the attributes of ai_fixed.obj: Input/output "
+                        "error\n",
+                        "old"},
+        // The copy reads the old file's access list first, then its attribute.
         EnvironmentCase{"FailedReadOfOneAttributeIsRefused", "H\r\n",
                         sh(kOld + "setfattr -n user.note -v kept ai_fixed.obj && ")
-                            .under(strace("lgetxattr:error=EIO", "ai_fixed.obj")),
-                        1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+                            .under(strace("fgetxattr:error=EIO:when=2", "ai_fixed.obj")),
+                        1,
+                        "tarvello: cannot keep the attribute user.note of ai_fixed.obj: "
+                        "Input/output error\n",
+                        "old"},
+        EnvironmentCase{"FailedAccessListLookIsRefused", "H\r\n",
+                        over_old_failing("lgetxattr:error=EIO", "ai_fixed.obj"), 1,
+                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // As attributes added meanwhile make the list outgrow the size first given.
         EnvironmentCase{"OutgrownAttributesAreReadAgain",
                         "H\r\n",
-                        over_old_failing("llistxattr:error=ERANGE:when=1"),
+                        over_old_failing("lgetxattr:error=ERANGE:when=1"),
                         0,
                         "",
                         "H\r\n\r\n",
@@ -522,16 +531,18 @@ INSTANTIATE_TEST_SUITE_P(
                         kL11,
                         {kOldKept}},
         // Each call on a file that a signal interrupts is made again.
-        EnvironmentCase{"InterruptedCallsOnFilesAreRetried",
-                        crlf({"H", kCall, "L1"}),
-                        sh(kOld).under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P "
-                                       "ai.obj -P ai_fixed.obj -P vars/function.txt -P . -e "
-                                       "inject=openat,renameat2,fsync,statx,newfstatat,llistxattr:"
-                                       "error=EINTR:when=1"),
-                        0,
-                        "",
-                        crlf({"H", kCallFixed, "L11", ""}),
-                        {kOldKept}},
+        EnvironmentCase{
+            "InterruptedCallsOnFilesAreRetried",
+            crlf({"H", kCall, "L1"}),
+            sh(kOld).under(
+                "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P "
+                "ai.obj -P ai_fixed.obj -P vars/function.txt -P . -e "
+                "inject=openat,renameat2,fsync,statx,newfstatat,lgetxattr,fgetxattr,flistxattr:"
+                "error=EINTR:when=1"),
+            0,
+            "",
+            crlf({"H", kCallFixed, "L11", ""}),
+            {kOldKept}},
         EnvironmentCase{"TakenNewNameIsRetried", kL1, failing("linkat:error=EEXIST:when=1"), 0, "",
                         kL11},
         // As on FUSE or NFS: no lock, no exchange, no flag that keeps a rename from replacing;
@@ -898,10 +909,11 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "",
             {{"head -c 3 ai_fixed.obj.bak", "old"}}},
-        // A mount that widens what a new file is given, and ignores a change of it.
+        // A mount that widens what a new file is given, and ignores a change of it and every
+        // access list.
         PreparedCase{"ThatWidensANewFile",
                      "chmod 600 ai_fixed.obj && " + kRoute +
-                         "-o create-with-perms=0644,chmod-ignore" + kMounted + "true",
+                         "-o create-with-perms=0644,chmod-ignore,xattr-none" + kMounted + "true",
                      kUnmount,
                      sh("cd \"$PWD.route\" &&"),
                      1,

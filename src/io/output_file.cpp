@@ -18,7 +18,9 @@ static std::string part_of(const platform::NewFile::Failure &failed) {
   case Step::owner: return "the owner of";
   case Step::group: return "the group of";
   case Step::access_list: return "the access list of";
-  case Step::attribute: return "the attribute " + failed.attribute + " of";
+  case Step::attribute:
+    return failed.attribute.empty() ? "the attributes of"
+                                    : "the attribute " + failed.attribute + " of";
   default: return "the permissions of";
   }
 }

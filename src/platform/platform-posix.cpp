@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include <acl/libacl.h>
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -158,36 +161,24 @@ template <typename Get> int sized(Get get, std::string &into) {
   }
 }
 
-/// The extended attributes at `path` a new file may carry: not the security ones, which the system
-/// sets.
-int read_attributes(const char *path,
-                    std::vector<std::pair<std::string, std::string>> &attributes) {
-  std::string names;
-  if (const int err = sized([&](char *d, std::size_t n) { return llistxattr(path, d, n); }, names);
-      err != 0)
-    return err == ENOTSUP ? 0 : err;
-  for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
-    const char *name = &names[at];
-    std::string value;
-    // Never the security ones: the system sets them, and security.capability would give the new
-    // file a program's powers, which no copy of a listing may pass on.
-    const int err =
-        std::strncmp(name, "security.", 9) == 0
-            ? ENODATA
-            : sized([&](char *d, std::size_t n) { return lgetxattr(path, name, d, n); }, value);
-    if (err == 0)
-      attributes.emplace_back(name, value);
-    else if (err != ENODATA) // one removed meanwhile is none to carry
-      return err;
-  }
-  return 0;
+constexpr const char *kAccessList = "system.posix_acl_access";
+
+/// The access list of `path` or `fd` (where `path` is null) into `list`, empty where it has none.
+int read_access_list(const char *path, int fd, std::string &list) {
+  const int err = sized(
+      [&](char *d, std::size_t n) {
+        return path != nullptr ? lgetxattr(path, kAccessList, d, n)
+                               : fgetxattr(fd, kAccessList, d, n);
+      },
+      list);
+  return err == ENODATA || err == ENOTSUP ? 0 : err;
 }
 
 using Step = NewFile::Step;
 using Failure = NewFile::Failure;
 
 /// A part that could not be carried over, for the error a call just set.
-Failure lost(Step part, const std::string &attribute = "") { return {part, errno, attribute}; }
+Failure lost(Step part) { return {part, errno}; }
 
 mode_t new_file_mode() {
   const mode_t mask = umask(0);
@@ -195,18 +186,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-constexpr const char *kAccessList = "system.posix_acl_access";
-
-std::string access_list_of(const NameFacts &from) {
-  for (const auto &attribute : from.attributes)
-    if (attribute.first == kAccessList) return attribute.second;
-  return {};
-}
-
 /// Whether another group would change who may use `from`: it has other rights than others', or an
 /// access list.
 bool group_matters(const NameFacts &from) {
-  return ((from.mode >> 3) & 7) != (from.mode & 7) || !access_list_of(from).empty();
+  return ((from.mode >> 3) & 7) != (from.mode & 7) || !from.access_list.empty();
 }
 
 /// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group
@@ -224,44 +207,76 @@ Failure carry_owner(int fd, const NameFacts &from) {
 }
 
 /// A part the new file was given and yet does not have as given.
-Failure widened(Step part) { return {part, 0, ""}; }
+Failure widened(Step part) { return {part, 0}; }
 
 /// What the new file really got, held to `from`: a mount may widen a mode or add an access list.
 Failure verified(int fd, const NameFacts &from) {
   struct stat info {};
   std::string list;
   if (fstat(fd, &info) != 0) return lost(Step::permissions);
-  if ((info.st_mode & 0777 & ~from.mode) != 0) return widened(Step::permissions);
+  if ((info.st_mode & 07777 & ~from.mode) != 0) return widened(Step::permissions);
   if (info.st_uid != from.owner && geteuid() == 0) return widened(Step::owner);
   if (info.st_gid != from.group && group_matters(from)) return widened(Step::group);
-  const int err =
-      sized([&](char *d, std::size_t n) { return fgetxattr(fd, kAccessList, d, n); }, list);
-  if (err != 0 && err != ENODATA && err != ENOTSUP) return {Step::access_list, err, ""};
-  return list == access_list_of(from) ? Failure{} : widened(Step::access_list);
+  if (const int err = read_access_list(nullptr, fd, list); err != 0)
+    return {Step::access_list, err};
+  return list == from.access_list ? Failure{} : widened(Step::access_list);
+}
+
+/// What the system's copy of permissions and attributes reports: the first failure, and the
+/// attribute it was copying then, if any.
+struct CopyReport : error_context {
+  CopyReport() : error_context{on_error, nullptr, nullptr} {}
+  std::string attribute; ///< the attribute being copied
+  Failure failed;
+
+  static CopyReport &of(error_context *context) { return *static_cast<CopyReport *>(context); }
+  static void on_error(error_context *context, const char *, ...) {
+    CopyReport &report = of(context);
+    if (report.failed.step == Step::none)
+      report.failed = {Step::attribute, errno, report.attribute};
+  }
+  /// Every attribute but the security ones, which the system sets (security.capability would
+  /// give the new file a program's powers, which no copy of a listing may pass on), and the
+  /// access lists, which the permissions carry.
+  static int copied(const char *name, error_context *context) {
+    const bool ours =
+        std::strncmp(name, "security.", 9) != 0 && std::strncmp(name, "system.posix_acl_", 17) != 0;
+    if (ours) of(context).attribute = name;
+    return ours ? 1 : 0;
+  }
+};
+
+/// Gives `fd` the mode, access list and attributes of the file at `target`, through the system's
+/// own copy; a copy cut short by a signal is made again.
+Failure copied_from(int fd, const char *target) {
+  const int old = retried(
+      [&] { return open(target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
+  if (old < 0) return lost(Step::permissions);
+  CopyReport report;
+  if (retried([&] { return perm_copy_fd(target, old, "", fd, nullptr); }) != 0)
+    report.failed = {Step::permissions, errno};
+  else if (retried([&] {
+             report = CopyReport();
+             return attr_copy_fd(target, old, "", fd, CopyReport::copied, &report);
+           }) != 0 &&
+           report.failed.step == Step::none)
+    report.failed = {Step::attribute, errno};
+  close(old);
+  return report.failed;
 }
 
 /// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's
 /// permissions.
-Failure carry_over(int fd, const NameFacts &from) {
-  const bool replaces = from.kind == NameFacts::Kind::regular;
-  if (Failure owner = replaces ? carry_owner(fd, from) : Failure{}; owner.step != Step::none)
-    return owner;
-  // Before the access list, whose mask the permission bits would set otherwise. A file system that
-  // keeps no modes (FAT through FUSE) may refuse: the verification below still holds the file to
-  // `from`.
-  if (retried([&] { return fchmod(fd, replaces ? from.mode : new_file_mode()); }) != 0 &&
-      errno != ENOSYS && errno != EPERM)
-    return lost(Step::permissions);
-  // A folder's default access list, which the new file took, where the old one had none.
-  if (replaces && access_list_of(from).empty() && fremovexattr(fd, kAccessList) != 0 &&
-      errno != ENODATA && errno != ENOTSUP)
-    return lost(Step::access_list);
-  for (const auto &attribute : from.attributes) { // none but a regular file's
-    const std::string &name = attribute.first, &value = attribute.second;
-    if (retried([&] { return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
-      return name == kAccessList ? lost(Step::access_list) : lost(Step::attribute, name);
+Failure carry_over(int fd, const NameFacts &from, const char *target) {
+  if (from.kind != NameFacts::Kind::regular) {
+    // A file system that keeps no modes (FAT through FUSE) may refuse.
+    const bool kept = retried([&] { return fchmod(fd, new_file_mode()); }) == 0 ||
+                      errno == ENOSYS || errno == EPERM;
+    return kept ? Failure{} : lost(Step::permissions);
   }
-  return replaces ? verified(fd, from) : Failure{};
+  if (Failure owner = carry_owner(fd, from); owner.step != Step::none) return owner;
+  if (Failure copied = copied_from(fd, target); copied.step != Step::none) return copied;
+  return verified(fd, from);
 }
 
 bool no_unnamed_files(int err) {
@@ -372,7 +387,7 @@ NameFacts examine_name(const char *path) {
     facts.others = geteuid() != 0 && info.stx_uid != geteuid();
     facts.read_only = (info.stx_mode & S_IWUSR) == 0;
     facts.err = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0
-                    ? read_attributes(path, facts.attributes)
+                    ? read_access_list(path, -1, facts.access_list)
                     : errno;
   }
   return facts;
@@ -390,7 +405,7 @@ int NewFile::make(const char *target) {
 }
 
 NewFile::Failure NewFile::seal(const NameFacts &from) {
-  if (Failure carried = carry_over(fd_, from); carried.step != Step::none) return carried;
+  if (Failure carried = carry_over(fd_, from, target_); carried.step != Step::none) return carried;
   if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
   if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
     return {Step::name, err};

@@ -39,8 +39,7 @@ struct NameFacts {
   std::int64_t size = 0;    ///< a regular file's size in bytes
   std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
   std::uint32_t owner = 0, group = 0; ///< where the platform has them
-  /// Its extended attributes (the access list among them) but those the system sets itself.
-  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string access_list;            ///< a regular file's access list, where it has one
 };
 NameFacts examine_name(const char *path);
 
