@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +71,44 @@ TEST_P(Run, RewritesTheListingAndExitsZero) {
 }
 
 const std::string k999(999, 'x');
+
+/// The lines of the `nth` example in the man page's EXAMPLES, as the tool reads or writes them: a
+/// shown "\t" is a tab, and "(an empty line)" is one.
+std::vector<std::string> man_page_example(int nth) {
+  std::ifstream page(TARVELLO_MAN_PAGE);
+  std::vector<std::string> lines;
+  bool examples = false, inside = false;
+  int seen = -1;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind(".SH ", 0) == 0) examples = line == ".SH EXAMPLES";
+    if (examples && (line == ".EX" || line == ".EE")) {
+      inside = line == ".EX";
+      seen += inside ? 1 : 0;
+    } else if (examples && inside && seen == nth) {
+      for (const auto &[roff, text] : {std::pair{R"(\\\\t)", "\t"},
+                                       {R"(\\f[BPR]|\\&)", ""},
+                                       {R"(\\e)", "\\"},
+                                       {R"(\\-)", "-"},
+                                       {R"(\(an empty line\))", ""}})
+        line = std::regex_replace(line, std::regex(roff), text);
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+/// What the man page's session shows on stderr: its warnings, and apart, the result it holds.
+std::pair<std::string, std::string> man_page_report() {
+  std::string warnings, held;
+  for (const std::string &line : man_page_example(1)) {
+    const std::string kHeld = "tarvello: the result holds ";
+    if (line.rfind(kHeld, 0) == 0)
+      held = line.substr(kHeld.size());
+    else if (line.rfind("tarvello: ", 0) == 0)
+      warnings += line + "\n";
+  }
+  return {warnings, held};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, Run,
@@ -160,24 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "tarvello: warning: \"L3\" at ai.obj:2\n"
                 "tarvello: warning: 1 string operand names no string entry of ai.obj, for 1 "
                 "number\ntarvello: warning: \"S2\" at ai.obj:3\n"},
-        // The man page's example, to the byte.
+        // The man page's example, read from it, to the byte.
         RunCase{"ManPageExample",
-                crlf({"; a guard", "L0", "\tpush_string\tS0", "\tfunc_call\t0x0001\tOpenGate",
-                      "\tbranch_false\tL1", "\tpush_event\t// OnAlarm", "\tpush_int\t0",
-                      "\tfunc_call\t0x0002\tWander", "L1", "S0.Halt, traveller!"}),
+                crlf(man_page_example(0)),
                 "100 50",
-                crlf({"; a guard", "L100", "\tpush_string\tS50", "\tfunc_call\t0x0105\tOpenGate",
-                      "\tbranch_false\tL101", "\tpush_event\t// OnAlarm", "\tpush_int\t21",
-                      "\tfunc_call\t0x0002\tWander", "L101", "S50.Halt, traveller!", ""}),
+                crlf(man_page_example(2)),
                 screen_after(9),
-                "tarvello: warning: vars/function.txt: 1 reference line found no match and was "
-                "kept: \"\\tWander\" at ai.obj:8\n",
+                man_page_report().first,
                 sh("printf '\\tfunc_call\\t0x0105\\tOpenGate\\r\\n' >vars/function.txt; printf "
                    "'\\thandler 0x2A OnOpen\\r\\n' >vars/handler.txt; printf '\\tpush_event\\t// "
                    "OnAlarm\\r\\n\\tpush_int\\t21\\r\\n' >vars/push_event.txt;"),
                 {},
-                "label entries L100 to L101 and string entries S50 to S50; a listing to follow "
-                "starts at L102 and S51"},
+                man_page_report().second},
         RunCase{"TextLeftAfterTheAnswersIsNamed", "H\r\nL1", "1 1 7 \t\nlater\n", crlf({"H", "L2"}),
                 screen_after(1),
                 // Again at the end, as the progress lines scroll the first out of sight.

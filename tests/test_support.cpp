@@ -165,7 +165,7 @@ std::string folder_as_written(const ScratchDir &dir) {
   return windows_build() ? replaced("Z:" + dir.path().string(), "/", "\\") : dir.path().string();
 }
 
-std::string crlf(std::initializer_list<std::string> lines) {
+std::string crlf(const std::vector<std::string> &lines) {
   std::string text;
   for (const auto &line : lines) {
     text += line + "\r\n";

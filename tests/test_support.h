@@ -124,7 +124,7 @@ std::string tool_command();
 ToolRun run_tool(const ScratchDir &dir, const std::string &answers, const Shell &shell = {});
 
 /// Joins lines, each ended by CR LF, as a listing or table file holds them.
-std::string crlf(std::initializer_list<std::string> lines);
+std::string crlf(const std::vector<std::string> &lines);
 
 /// A listing: the line "H", then `count` times `line`, each ended by CR LF.
 std::string listing_of(std::size_t count, const std::string &line);
