@@ -26,8 +26,6 @@ std::pair<Lines, std::string> read_all(const testing::ScratchDir &dir, const std
       const std::string_view line = reader.read_line();
       lines.emplace_back(std::string(line), reader.at_end());
     }
-  } catch (const ReadFailure &) {
-    return {lines, "a read failure"};
   } catch (const Fatal &e) {
     const std::string what = e.what();
     return {lines, what.rfind(path, 0) == 0 ? what.substr(path.size()) : what};

@@ -45,10 +45,11 @@ TEST_P(Lookup, FindsTheReplacementOrMisses) {
     const bool found = (on_disk ? lookup_reference(table, c.line, result)
                                 : find_reference(file, table, c.line, result)) != Match::none;
     EXPECT_EQ(found ? std::optional<std::string>(result) : std::nullopt, c.expected);
-  } catch (const ReadFailure &) {
-    EXPECT_EQ(c.expected, "<cannot read>");
   } catch (const Fatal &e) { // named by its place: the path, then ":line: cause"
-    EXPECT_EQ(c.expected, "<error>" + std::string(e.what()).substr(path.size()));
+    const std::string what = e.what();
+    EXPECT_EQ(c.expected, what.rfind("cannot read ", 0) == 0
+                              ? "<cannot read>"
+                              : "<error>" + what.substr(path.size()));
   }
 }
 

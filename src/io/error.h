@@ -61,13 +61,6 @@ private:
   Shown shown_;
 };
 
-/// "cannot read PATH: CAUSE": of the same family, so that the top catches both
-/// at once, and apart, so that a lookup can put the listing line before it.
-class ReadFailure : public Fatal {
-public:
-  using Fatal::Fatal;
-};
-
 namespace message {
 
 /// What begins every line the tool writes on stderr.

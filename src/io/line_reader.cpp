@@ -32,6 +32,12 @@ Cause LineReader::read_mark(FileKind kind) { // the first block, so a directory 
   return error_;
 }
 
+std::string LineReader::cannot_read(const Cause &cause) const {
+  const std::string text = message::cannot("read", path_, cause);
+  return asking_ == nullptr ? text
+                            : message::at_line(asking_->path(), asking_->line_number(), text);
+}
+
 byte_scan::Padded LineReader::read_line_slowly() {
   while (!exhausted_ && pending().size() <= kMaxLine + 1 &&
          pending().text().find('\n') == std::string_view::npos)
@@ -39,7 +45,7 @@ byte_scan::Padded LineReader::read_line_slowly() {
   const byte_scan::Padded rest = pending();
   const std::size_t lf = rest.text().find('\n');
   at_end_ = lf == std::string_view::npos; // the last line, or one too long
-  if (at_end_ && error_.failed()) throw ReadFailure(message::cannot("read", path_, error_));
+  if (at_end_ && error_.failed()) throw Fatal(cannot_read(error_));
   const byte_scan::Padded line = at_end_ ? rest : rest.substr(0, line_size(rest.data(), lf));
   if (line.size() > kMaxLine) throw Fatal(message::line_too_long(path_, line_number() + 1));
   begin_ = at_end_ ? end_ : begin_ + lf + 1;

@@ -57,19 +57,22 @@ public:
   /// A reader with a block of its own, on the heap.
   LineReader();
   /// A reader through `block`, kBlockRoom bytes that outlive it, so a lookup's reader allocates
-  /// nothing.
-  explicit LineReader(char *block) : buffer_(block) {}
+  /// nothing; a failed read names first the line of `asking`, the reader whose line it serves.
+  explicit LineReader(char *block, const LineReader *asking = nullptr)
+      : buffer_(block), asking_(asking) {}
   ~LineReader();
   LineReader(const LineReader &) = delete;
   LineReader &operator=(const LineReader &) = delete;
 
   /// Returns why `path` cannot be read, UTF-16 text among the causes, or no failure.
   Cause open(const char *path, FileKind kind = FileKind::listing);
+  /// "cannot read PATH: CAUSE", after the line it was read for, if any.
+  std::string cannot_read(const Cause &cause) const;
   /// Reads `text`, which outlives the reader, as the file `name`: tests need no disk.
   Cause open_text(std::string_view text, const char *name, FileKind kind = FileKind::listing);
 
   /// The next line, valid until the next call; at the end, the rest, maybe empty. Throws Fatal
-  /// for a line over kMaxLine characters and ReadFailure for a failed read.
+  /// for a line over kMaxLine characters and for a failed read.
   byte_scan::Padded read_line() {
     // The usual line lies whole in the block and is short enough: inline.
     const char *const begin = buffer_ + begin_;
@@ -111,6 +114,7 @@ private:
 
   std::unique_ptr<char[]> owned_; ///< the block, when the reader has its own
   char *buffer_;                  ///< left uninitialised: a lookup opens a reader each time
+  const LineReader *asking_ = nullptr;
   int fd_ = -1;
   bool in_memory_ = false;
   std::string_view text_;  ///< what is left to read, when it is in memory

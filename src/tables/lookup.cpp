@@ -133,13 +133,7 @@ static bool on_unended_line(const TableStatus &status, const ReferenceTable &tab
 static bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
   TableStatus &status = st.tables.of(table);
   Match match = Match::none;
-  if (!status.unreadable.failed()) {
-    try {
-      match = lookup_reference(table, line, st.aux);
-    } catch (const ReadFailure &e) {
-      throw Fatal(message::at_line(st.in.path(), st.in.line_number(), e.what()));
-    }
-  }
+  if (!status.unreadable.failed()) match = lookup_reference(table, line, st.aux, &st.in);
   if (match != Match::whole) note_doubt(match, status, table, line, st.in.line_number());
   return match != Match::none;
 }
@@ -150,13 +144,14 @@ static void write_found(RunState &st, bool found, byte_scan::Padded line) {
   st.out.end_line();
 }
 
-Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result) {
+Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result,
+                       const LineReader *listing) {
   const std::string_view s2 = key_of(table, line);
   if (s2.empty() && table.shape == TableShape::same_line)
     return Match::none; // an empty key would match any long enough line: no reference at all
-  LineReader file(table_block);
+  LineReader file(table_block, listing);
   if (const Cause cause = file.open(table.path, FileKind::table); cause.failed())
-    throw ReadFailure(message::cannot("read", table.path, cause));
+    throw Fatal(file.cannot_read(cause));
   return find_reference(file, table, line, result);
 }
 
