@@ -114,7 +114,6 @@ private:
 
   std::unique_ptr<char[]> owned_; ///< the block, when the reader has its own
   char *buffer_;                  ///< left uninitialised: a lookup opens a reader each time
-  const LineReader *asking_ = nullptr;
   int fd_ = -1;
   bool in_memory_ = false;
   std::string_view text_;  ///< what is left to read, when it is in memory
@@ -128,6 +127,7 @@ private:
   long line_number_ = 0;     ///< lines taken, while none is skipped
   bool skipped_ = false;     ///< lines were skipped, and not counted
   std::uint64_t offset_ = 0; ///< where in the file the block begins
+  const LineReader *asking_ = nullptr;
 };
 
 } // namespace tarvello

@@ -129,11 +129,25 @@ static bool on_unended_line(const TableStatus &status, const ReferenceTable &tab
   }
 }
 
+/// The lookup itself, inlined where the run makes it; a failed read names the line of `listing`
+/// that asked.
+[[gnu::always_inline]] static inline Match looked_up(const ReferenceTable &table,
+                                                     std::string_view line, std::string &result,
+                                                     const LineReader *listing) {
+  const std::string_view s2 = key_of(table, line);
+  if (s2.empty() && table.shape == TableShape::same_line)
+    return Match::none; // an empty key would match any long enough line: no reference at all
+  LineReader file(table_block, listing);
+  if (const Cause cause = file.open(table.path, FileKind::table); cause.failed())
+    throw Fatal(file.cannot_read(cause));
+  return find_reference(file, table, line, result);
+}
+
 /// Looks the current line up, noting a doubt against its number.
 static bool find_replacement(RunState &st, std::string_view line, const ReferenceTable &table) {
   TableStatus &status = st.tables.of(table);
   Match match = Match::none;
-  if (!status.unreadable.failed()) match = lookup_reference(table, line, st.aux, &st.in);
+  if (!status.unreadable.failed()) match = looked_up(table, line, st.aux, &st.in);
   if (match != Match::whole) note_doubt(match, status, table, line, st.in.line_number());
   return match != Match::none;
 }
@@ -144,15 +158,8 @@ static void write_found(RunState &st, bool found, byte_scan::Padded line) {
   st.out.end_line();
 }
 
-Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result,
-                       const LineReader *listing) {
-  const std::string_view s2 = key_of(table, line);
-  if (s2.empty() && table.shape == TableShape::same_line)
-    return Match::none; // an empty key would match any long enough line: no reference at all
-  LineReader file(table_block, listing);
-  if (const Cause cause = file.open(table.path, FileKind::table); cause.failed())
-    throw Fatal(file.cannot_read(cause));
-  return find_reference(file, table, line, result);
+Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result) {
+  return looked_up(table, line, result, nullptr);
 }
 
 Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,

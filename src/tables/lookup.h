@@ -14,9 +14,8 @@ enum class Match { none, whole, name_start };
 
 /// Finds the replacement for the reference line `line` in `table`, opened and
 /// scanned on every call, and puts it in `result`. Throws Fatal when the table cannot be opened
-/// or read, after the line of `listing` that asked, or holds a line that is too long.
-Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result,
-                       const LineReader *listing = nullptr);
+/// or read, or holds a line that is too long.
+Match lookup_reference(const ReferenceTable &table, std::string_view line, std::string &result);
 
 /// The same in `file`, a table open at its first line.
 Match find_reference(LineReader &file, const ReferenceTable &table, std::string_view line,
