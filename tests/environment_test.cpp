@@ -455,21 +455,24 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: cannot keep the attributes of ai_fixed.obj: Input/output "
                         "error\n",
                         "old"},
-        // The copy reads the old file's access list first, then its attribute.
+        // The old file's access list is read twice, for the check and by the copy, then its
+        // attribute.
         EnvironmentCase{"FailedReadOfOneAttributeIsRefused", "H\r\n",
                         sh(kOld + "setfattr -n user.note -v kept ai_fixed.obj && ")
-                            .under(strace("fgetxattr:error=EIO:when=2", "ai_fixed.obj")),
+                            .under(strace("fgetxattr:error=EIO:when=3", "ai_fixed.obj")),
                         1,
                         "tarvello: cannot keep the attribute user.note of ai_fixed.obj: "
                         "Input/output error\n",
                         "old"},
-        EnvironmentCase{"FailedAccessListLookIsRefused", "H\r\n",
-                        over_old_failing("lgetxattr:error=EIO", "ai_fixed.obj"), 1,
-                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
+        EnvironmentCase{"FailedAccessListReadIsRefused", "H\r\n",
+                        over_old_failing("fgetxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
+                        "tarvello: cannot keep the access list of ai_fixed.obj: Input/output "
+                        "error\n",
+                        "old"},
         // As attributes added meanwhile make the list outgrow the size first given.
         EnvironmentCase{"OutgrownAttributesAreReadAgain",
                         "H\r\n",
-                        over_old_failing("lgetxattr:error=ERANGE:when=1"),
+                        over_old_failing("fgetxattr:error=ERANGE:when=1"),
                         0,
                         "",
                         "H\r\n\r\n",
@@ -534,11 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{
             "InterruptedCallsOnFilesAreRetried",
             crlf({"H", kCall, "L1"}),
-            sh(kOld).under(
-                "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P "
-                "ai.obj -P ai_fixed.obj -P vars/function.txt -P . -e "
-                "inject=openat,renameat2,fsync,statx,newfstatat,lgetxattr,fgetxattr,flistxattr:"
-                "error=EINTR:when=1"),
+            sh(kOld).under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P "
+                           "ai.obj -P ai_fixed.obj -P vars/function.txt -P . -e "
+                           "inject=openat,renameat2,fsync,statx,newfstatat,fgetxattr,flistxattr:"
+                           "error=EINTR:when=1"),
             0,
             "",
             crlf({"H", kCallFixed, "L11", ""}),
@@ -736,14 +738,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {kOlderKept}},
         EnvironmentCase{"TableAtItsCheck",
                         "H\r\n",
-                        look_failing("newfstatat:error=EIO:when=1", "vars/handler.txt"),
+                        look_failing("statx:error=EIO:when=3", "vars/handler.txt"),
                         1,
                         "tarvello: cannot look at vars/handler.txt: Input/output error" + kKept,
                         "",
                         {kOldKept}},
         EnvironmentCase{"TableForbiddenAtItsCheck",
                         "H\r\n",
-                        look_failing("newfstatat:error=EACCES:when=1", "vars/handler.txt"),
+                        look_failing("statx:error=EACCES:when=3", "vars/handler.txt"),
                         1,
                         "tarvello: cannot look at vars/handler.txt: Permission denied" + kKept,
                         "",

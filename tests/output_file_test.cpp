@@ -33,13 +33,13 @@ struct RunsOutput {
   OutputFile file{"ai_fixed.obj", "ai_fixed.obj.bak", warnings, files};
 
   void empty() {
-    file.empty_target(files.examine_name("ai_fixed.obj"));
+    file.empty_target(files.look("ai_fixed.obj", platform::Link::itself));
     file.settle();
   }
   void finish(const std::string &result) {
     file.start();
     file.write(result);
-    file.commit(files.examine_name("ai_fixed.obj"));
+    file.commit(files.look("ai_fixed.obj", platform::Link::itself));
   }
 };
 
@@ -93,15 +93,12 @@ struct StandIn : platform::Files {
     if (c.between == Between::another_run_finishes) RunsOutput().finish("B");
     return true;
   }
-  platform::Look look(const char *path) override {
-    if (!reached(path) || !c.look_fails) return Files::look(path);
+  platform::Look look(const char *path, platform::Link link) override {
+    if (!reached(path) || !c.look_fails || link == platform::Link::itself)
+      return Files::look(path, link);
     platform::Look failed;
     failed.err = EACCES;
     return failed;
-  }
-  platform::NameFacts examine_name(const char *path) override {
-    reached(path);
-    return Files::examine_name(path);
   }
   int move_file(const char *from, const char *to, bool replacing) override {
     reached(to);

@@ -13,7 +13,6 @@ namespace tarvello {
 
 namespace fs = std::filesystem;
 using platform::Look;
-using platform::NameFacts;
 
 namespace {
 /// A file the run reads or writes through, by its name or, for a console stream,
@@ -35,7 +34,7 @@ static Look looked(const Look &look, std::string_view name) {
 }
 
 static Look looked(platform::Files &files, const char *name) {
-  return looked(files.look(name), name);
+  return looked(files.look(name, platform::Link::followed), name);
 }
 
 static Look look_at(const Route &route, platform::Files &files) {
@@ -74,21 +73,23 @@ static void refuse_shared_target(const char *target, const Look &output, const R
 
 /// Why the file found as `at` may not be replaced, if it may not: only a regular file of this
 /// user's to write is.
-static Cause unreplaceable(const NameFacts &at) {
+static Cause unreplaceable(const Look &at) {
   using Own = Cause::Own;
   // A rename would put the result in the link's place, not where it leads.
-  if (at.kind == NameFacts::Kind::link) return Cause::own(Own::symbolic_link);
+  if (at.kind == Look::Kind::link) return Cause::own(Own::symbolic_link);
   // For the superuser too: a user who made it read-only means it.
   if (at.read_only) return Cause::own(Own::read_only);
   // Before the system's word, which for another user's file is only "Permission denied".
   if (at.others) return Cause::own(Own::others_file);
   if (at.err != 0) return Cause::system(at.err);
-  if (at.kind == NameFacts::Kind::other) return Cause::own(Own::not_regular);
+  if (at.unwritable != 0) return Cause::system(at.unwritable);
+  if (at.kind == Look::Kind::fifo || at.kind == Look::Kind::other)
+    return Cause::own(Own::not_regular);
   if (at.mount_point) return Cause::own(Own::mount_point); // no rename can replace it
   return {};
 }
 
-static void refuse_unreplaceable(const char *path, const NameFacts &at) {
+static void refuse_unreplaceable(const char *path, const Look &at) {
   if (const Cause cause = unreplaceable(at); cause.failed())
     throw Fatal(message::cannot("replace", path, cause));
 }
@@ -116,7 +117,7 @@ static void refuse_shared_streams(const Routes &routes, const Look &output, cons
 /// look could see: both go back as they were. Else what was set aside may go.
 static void refuse_hidden_routes(const Routes &before, OutputFile &fixed, platform::Files &files) {
   for (std::size_t i = 0; i < kInputs; ++i) {
-    const Look now = files.look(before[i].name);
+    const Look now = files.look(before[i].name, platform::Link::followed);
     if (now == before[i].look) continue;
     fixed.put_back(); // a look that failed cannot tell: the run knows no more than when it changed
     if (now.err != 0)
@@ -194,11 +195,11 @@ platform::Look open_run_files(LineReader &in, OutputFile &fixed, platform::Files
   const Look opened = looked(in.look(), kListing);
   const Routes routes = look_at_routes(files);
   refuse_shared_target(kFixed, output, routes);
-  const NameFacts at = examine_target(files);
+  const Look at = examine_target(files);
   const Look backup = looked(files, kBackup);
-  if (at.kind == NameFacts::Kind::regular && at.size > 0) { // moved to ai_fixed.obj.bak
+  if (at.kind == Look::Kind::regular && at.size > 0) { // moved to ai_fixed.obj.bak
     refuse_shared_target(kBackup, backup, routes);
-    refuse_unreplaceable(kBackup, files.examine_name(kBackup));
+    refuse_unreplaceable(kBackup, files.look(kBackup, platform::Link::itself));
   }
   refuse_shared_streams(routes, output, backup, in.pending().empty());
   fixed.empty_target(at);
@@ -206,8 +207,8 @@ platform::Look open_run_files(LineReader &in, OutputFile &fixed, platform::Files
   return opened;
 }
 
-platform::NameFacts examine_target(platform::Files &files) {
-  NameFacts at = files.examine_name(kFixed);
+platform::Look examine_target(platform::Files &files) {
+  Look at = files.look(kFixed, platform::Link::itself);
   refuse_unreplaceable(kFixed, at);
   return at;
 }

@@ -20,7 +20,7 @@ inline constexpr const char *kBackup =
 platform::Look open_run_files(LineReader &in, OutputFile &fixed, platform::Files &files);
 
 /// What stands at ai_fixed.obj now, refused with Fatal where it may not be replaced.
-platform::NameFacts examine_target(platform::Files &files);
+platform::Look examine_target(platform::Files &files);
 
 /// Refuses a listing that changed since it was `opened`, or that its path no longer leads to.
 void refuse_changed_listing(const LineReader &in, const platform::Look &opened,

@@ -75,7 +75,7 @@ int run_conversion(const Console &console, const std::vector<std::string_view> &
     const bool memory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
     report_error(console, screen,
                  (memory ? std::string(message::kOutOfMemory) : e.what()) + fixed.whereabouts(),
-                 fatal ? fatal->shown() : Fatal::Shown::on_stderr);
+                 fatal != nullptr ? fatal->shown() : Fatal::Shown::on_stderr);
   }
   return 1;
 }

@@ -9,7 +9,7 @@
 namespace tarvello {
 
 namespace fs = std::filesystem;
-using platform::NameFacts;
+using platform::Look;
 using Step = platform::NewFile::Step;
 
 /// The part of the old file that a step failed to carry over, as in "cannot keep the group of".
@@ -34,9 +34,9 @@ static std::string cannot_create(int err) {
 
 OutputFile::Displaced OutputFile::judged(const std::string &name) const {
   if (name.empty()) return Displaced::nothing;
-  const NameFacts facts = files_.examine_name(name.c_str());
-  if (facts.kind == NameFacts::Kind::regular && facts.size == 0) return Displaced::nothing;
-  if (facts.kind != NameFacts::Kind::missing) return Displaced::bytes;
+  const Look facts = files_.look(name.c_str(), platform::Link::itself);
+  if (facts.kind == Look::Kind::regular && facts.size == 0) return Displaced::nothing;
+  if (facts.kind != Look::Kind::missing) return Displaced::bytes;
   return facts.err == 0 ? Displaced::nothing : Displaced::unknown;
 }
 
@@ -62,7 +62,7 @@ void OutputFile::name_left_aside() {
   if (failed) fail("list the files in", "the working folder", platform::error_code_of(failed));
 }
 
-void OutputFile::empty_target(const NameFacts &old) {
+void OutputFile::empty_target(const Look &old) {
   name_left_aside();
   start();
   swap_in(old);
@@ -134,7 +134,7 @@ void OutputFile::write(std::string_view bytes) {
   if (const int err = file_.write(bytes); err != 0) fail("write", target_, err);
 }
 
-void OutputFile::commit(const NameFacts &now) {
+void OutputFile::commit(const Look &now) {
   swap_in(now);
   const Displaced found = judged(displaced_);
   // One that cannot be looked at may be the run's own empty file: it may not replace the backup.
@@ -162,7 +162,7 @@ void OutputFile::commit(const NameFacts &now) {
   hold(false);
 }
 
-void OutputFile::swap_in(const NameFacts &from) {
+void OutputFile::swap_in(const Look &from) {
   check(file_.seal(from));
   hold(true);
   std::string displaced; // set only once it went through: a failure keeps the account as it was
@@ -216,8 +216,8 @@ std::string OutputFile::whereabouts() const {
   const std::string last = judged(displaced_) == Displaced::bytes ? displaced_ : backup_;
   if (judged(last) == Displaced::bytes)
     said = "; the last result is kept in " + message::shown(last) + said;
-  const NameFacts now = files_.examine_name(target_);
-  if (now.kind == NameFacts::Kind::regular && now.size == 0)
+  const Look now = files_.look(target_, platform::Link::itself);
+  if (now.kind == Look::Kind::regular && now.size == 0)
     said = "; " + message::shown(target_) + " is now empty" + said;
   return said;
 }

@@ -30,7 +30,7 @@ public:
   /// bytes, becomes `backup`, and an older backup is set aside until settle()
   /// or put_back() says whether it may go. Every stop is held from the first move until the files
   /// moved stand at their names. First names what an earlier run left aside.
-  void empty_target(const platform::NameFacts &old);
+  void empty_target(const platform::Look &old);
   /// Puts back what empty_target() moved, the old target and the older backup, as they were, by
   /// the same steps: what it takes out of the target is kept and named if it holds bytes.
   void put_back();
@@ -43,7 +43,7 @@ public:
   /// keeps of `now`, what stands there now. The run's own empty file, which it
   /// displaces, goes; a file that holds bytes instead, another run's result,
   /// becomes `backup`, with a warning. Syncs the folder.
-  void commit(const platform::NameFacts &now);
+  void commit(const platform::Look &now);
   /// What an error must add of the target and the backup: nothing before the target was touched.
   std::string whereabouts() const;
 
@@ -56,7 +56,7 @@ private:
   enum class Displaced { nothing, bytes, unknown };
   Displaced judged(const std::string &name) const;
   void name_left_aside();
-  void swap_in(const platform::NameFacts &from);
+  void swap_in(const platform::Look &from);
   void drop_or_name(std::string name, const std::string &held);
   void hold(bool held);
   void keep_displaced();

@@ -123,25 +123,39 @@ struct ProcName {
 /// The error of a look that just failed: only a path that leads nowhere is "nothing there".
 int failed_look() { return is_missing(errno) ? 0 : errno; }
 
+/// What statx found of a file's type.
+Look::Kind kind_of(unsigned mode) {
+  if (S_ISREG(mode)) return Look::Kind::regular;
+  if (S_ISFIFO(mode)) return Look::Kind::fifo;
+  if (S_ISLNK(mode)) return Look::Kind::link;
+  return S_ISDIR(mode) ? Look::Kind::folder : Look::Kind::other;
+}
+
 /// What the file system holds of `path`, or of `fd` when `path` is empty.
 Look look_at(int fd, const char *path, int flags) {
   struct statx info {};
   Look found;
-  const unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
-  if (retried([&] { return statx(fd, path, flags | AT_STATX_FORCE_SYNC, mask, &info); }) != 0) {
+  if (retried([&] {
+        return statx(fd, path, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &info);
+      }) != 0) {
     found.err = failed_look();
     return found;
   }
-  found.file = S_ISREG(info.stx_mode) || S_ISFIFO(info.stx_mode);
-  if (found.file) {
+  found.kind = kind_of(info.stx_mode);
+  if (found.file()) {
     found.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     found.index = info.stx_ino;
   }
-  if (S_ISREG(info.stx_mode)) {
-    found.size = static_cast<std::int64_t>(info.stx_size);
-    found.seconds = info.stx_mtime.tv_sec;
-    found.nanoseconds = info.stx_mtime.tv_nsec;
-  }
+  if (found.kind != Look::Kind::regular) return found;
+  found.size = static_cast<std::int64_t>(info.stx_size);
+  found.seconds = info.stx_mtime.tv_sec;
+  found.nanoseconds = info.stx_mtime.tv_nsec;
+  found.mode = info.stx_mode & 0777; // never set-user-ID and the like: a superuser would pass them
+  found.owner = info.stx_uid;
+  found.group = info.stx_gid;
+  found.read_only = (info.stx_mode & S_IWUSR) == 0;
+  found.others = geteuid() != 0 && info.stx_uid != geteuid();
+  found.mount_point = (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
   return found;
 }
 
@@ -161,16 +175,10 @@ template <typename Get> int sized(Get get, std::string &into) {
   }
 }
 
-constexpr const char *kAccessList = "system.posix_acl_access";
-
-/// The access list of `path` or `fd` (where `path` is null) into `list`, empty where it has none.
-int read_access_list(const char *path, int fd, std::string &list) {
+/// The access list of `fd` into `list`, empty where it has none.
+int read_access_list(int fd, std::string &list) {
   const int err = sized(
-      [&](char *d, std::size_t n) {
-        return path != nullptr ? lgetxattr(path, kAccessList, d, n)
-                               : fgetxattr(fd, kAccessList, d, n);
-      },
-      list);
+      [&](char *d, std::size_t n) { return fgetxattr(fd, "system.posix_acl_access", d, n); }, list);
   return err == ENODATA || err == ENOTSUP ? 0 : err;
 }
 
@@ -186,16 +194,25 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-/// Whether another group would change who may use `from`: it has other rights than others', or an
+/// The file a new one replaces, open to read what it carries over: as looked at, and its access
+/// list.
+struct Old {
+  const Look &look;
+  int fd;
+  std::string access_list;
+};
+
+/// Whether another group would change who may use `old`: it has other rights than others', or an
 /// access list.
-bool group_matters(const NameFacts &from) {
-  return ((from.mode >> 3) & 7) != (from.mode & 7) || !from.access_list.empty();
+bool group_matters(const Old &old) {
+  return ((old.look.mode >> 3) & 7) != (old.look.mode & 7) || !old.access_list.empty();
 }
 
-/// Gives `fd` the group of `from` (the owner too, for the superuser); else fails where the group
+/// Gives `fd` the group of `old` (the owner too, for the superuser); else fails where the group
 /// matters.
-Failure carry_owner(int fd, const NameFacts &from) {
+Failure carry_owner(int fd, const Old &old) {
   struct stat info {};
+  const Look &from = old.look;
   if (fstat(fd, &info) != 0) return lost(Step::owner);
   if (info.st_uid == from.owner && info.st_gid == from.group) return {};
   if (geteuid() == 0) {
@@ -203,23 +220,23 @@ Failure carry_owner(int fd, const NameFacts &from) {
                                                                             : lost(Step::owner);
   }
   const bool kept = retried([&] { return fchown(fd, static_cast<uid_t>(-1), from.group); }) == 0;
-  return kept || !group_matters(from) ? Failure{} : lost(Step::group);
+  return kept || !group_matters(old) ? Failure{} : lost(Step::group);
 }
 
 /// A part the new file was given and yet does not have as given.
 Failure widened(Step part) { return {part, 0}; }
 
-/// What the new file really got, held to `from`: a mount may widen a mode or add an access list.
-Failure verified(int fd, const NameFacts &from) {
+/// What the new file really got, held to `old`: a mount may widen a mode or add an access list.
+Failure verified(int fd, const Old &old) {
   struct stat info {};
   std::string list;
+  const Look &from = old.look;
   if (fstat(fd, &info) != 0) return lost(Step::permissions);
   if ((info.st_mode & 07777 & ~from.mode) != 0) return widened(Step::permissions);
   if (info.st_uid != from.owner && geteuid() == 0) return widened(Step::owner);
-  if (info.st_gid != from.group && group_matters(from)) return widened(Step::group);
-  if (const int err = read_access_list(nullptr, fd, list); err != 0)
-    return {Step::access_list, err};
-  return list == from.access_list ? Failure{} : widened(Step::access_list);
+  if (info.st_gid != from.group && group_matters(old)) return widened(Step::group);
+  if (const int err = read_access_list(fd, list); err != 0) return {Step::access_list, err};
+  return list == old.access_list ? Failure{} : widened(Step::access_list);
 }
 
 /// What the system's copy of permissions and attributes reports: the first failure, and the
@@ -246,37 +263,47 @@ struct CopyReport : error_context {
   }
 };
 
-/// Gives `fd` the mode, access list and attributes of the file at `target`, through the system's
+/// Gives `fd` the mode, access list and attributes of `old`, named `target`, through the system's
 /// own copy; a copy cut short by a signal is made again.
-Failure copied_from(int fd, const char *target) {
-  const int old = retried(
-      [&] { return open(target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
-  if (old < 0) return lost(Step::permissions);
+Failure copied_from(int fd, const Old &old, const char *target) {
   CopyReport report;
-  if (retried([&] { return perm_copy_fd(target, old, "", fd, nullptr); }) != 0)
-    report.failed = {Step::permissions, errno};
-  else if (retried([&] {
-             report = CopyReport();
-             return attr_copy_fd(target, old, "", fd, CopyReport::copied, &report);
-           }) != 0 &&
-           report.failed.step == Step::none)
+  if (retried([&] { return perm_copy_fd(target, old.fd, "", fd, nullptr); }) != 0)
+    return lost(Step::permissions);
+  if (retried([&] {
+        report = CopyReport();
+        return attr_copy_fd(target, old.fd, "", fd, CopyReport::copied, &report);
+      }) != 0 &&
+      report.failed.step == Step::none)
     report.failed = {Step::attribute, errno};
-  close(old);
   return report.failed;
 }
 
-/// Gives `fd` what it may carry over of `from`, or with nothing to replace a new file's
-/// permissions.
-Failure carry_over(int fd, const NameFacts &from, const char *target) {
-  if (from.kind != NameFacts::Kind::regular) {
+/// Gives `fd` what it may carry over of `old`.
+Failure carried(int fd, Old &old, const char *target) {
+  if (const int err = read_access_list(old.fd, old.access_list); err != 0)
+    return {Step::access_list, err};
+  if (Failure owner = carry_owner(fd, old); owner.step != Step::none) return owner;
+  if (Failure copied = copied_from(fd, old, target); copied.step != Step::none) return copied;
+  return verified(fd, old);
+}
+
+/// Gives `fd` what it may carry over of `from`, what stood at `target`, or with nothing to replace
+/// a new file's permissions.
+Failure carry_over(int fd, const Look &from, const char *target) {
+  if (from.kind != Look::Kind::regular) {
     // A file system that keeps no modes (FAT through FUSE) may refuse.
     const bool kept = retried([&] { return fchmod(fd, new_file_mode()); }) == 0 ||
                       errno == ENOSYS || errno == EPERM;
     return kept ? Failure{} : lost(Step::permissions);
   }
-  if (Failure owner = carry_owner(fd, from); owner.step != Step::none) return owner;
-  if (Failure copied = copied_from(fd, target); copied.step != Step::none) return copied;
-  return verified(fd, from);
+  Old old{from, retried([&] {
+            return open(target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+          }),
+          ""};
+  if (old.fd < 0) return lost(Step::permissions);
+  Failure failed = carried(fd, old, target);
+  close(old.fd);
+  return failed;
 }
 
 bool no_unnamed_files(int err) {
@@ -361,38 +388,6 @@ int open_for_reading(const char *path, bool no_wait, int &fd) {
   return fd < 0 ? errno : 0;
 }
 
-NameFacts examine_name(const char *path) {
-  NameFacts facts;
-  struct statx info {};
-  if (retried([&] {
-        return statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info);
-      }) != 0) {
-    facts.err = errno == ENOENT ? 0 : errno;
-    return facts;
-  }
-  if (S_ISLNK(info.stx_mode)) {
-    facts.kind = NameFacts::Kind::link;
-  } else if (!S_ISREG(info.stx_mode)) {
-    facts.kind = NameFacts::Kind::other;
-    facts.err = S_ISDIR(info.stx_mode) ? EISDIR : 0;
-  } else {
-    facts.kind = NameFacts::Kind::regular;
-    facts.mount_point =
-        (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-    facts.mode = info.stx_mode &
-                 0777; // never set-user-ID and the like: a superuser's run would pass them on
-    facts.owner = info.stx_uid;
-    facts.group = info.stx_gid;
-    facts.size = static_cast<std::int64_t>(info.stx_size);
-    facts.others = geteuid() != 0 && info.stx_uid != geteuid();
-    facts.read_only = (info.stx_mode & S_IWUSR) == 0;
-    facts.err = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0
-                    ? read_access_list(path, -1, facts.access_list)
-                    : errno;
-  }
-  return facts;
-}
-
 int NewFile::make(const char *target) {
   target_ = target;
   fd_ = unnamed_file();
@@ -404,7 +399,7 @@ int NewFile::make(const char *target) {
   });
 }
 
-NewFile::Failure NewFile::seal(const NameFacts &from) {
+NewFile::Failure NewFile::seal(const Look &from) {
   if (Failure carried = carry_over(fd_, from, target_); carried.step != Step::none) return carried;
   if (retried([this] { return fsync(fd_); }) != 0) return {Step::write, errno};
   if (const int err = path_.empty() ? named(fd_, target_, path_) : 0; err != 0)
@@ -487,7 +482,16 @@ int hold_working_folder() {
 }
 
 Look look(int fd) { return look_at(fd, "", AT_EMPTY_PATH); }
-Look look(const char *path) { return look_at(AT_FDCWD, path, 0); }
+
+Look look(const char *path, Link link) {
+  if (link == Link::followed) return look_at(AT_FDCWD, path, 0);
+  Look found = look_at(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+  if (found.kind == Look::Kind::folder)
+    found.unwritable = EISDIR;
+  else if (found.kind == Look::Kind::regular && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+    found.unwritable = errno;
+  return found;
+}
 
 long read_some(int fd, char *data, std::size_t size) {
   for (;;) {

@@ -94,17 +94,29 @@ Look look_of(HANDLE handle) {
   FILE_BASIC_INFO basic{};
   FILE_ID_INFO id{};
   LARGE_INTEGER size{};
-  if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
-      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0 ||
+  Look found;
+  if (GetFileType(handle) != FILE_TYPE_DISK) { // a pipe or a console: no index tells it
+    found.kind = Look::Kind::other;
+    return found;
+  }
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0) return found;
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    found.kind = Look::Kind::folder;
+    return found;
+  }
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0 ||
       GetFileSizeEx(handle, &size) == 0)
-    return {};
+    return found;
   std::uint64_t halves[2];
   std::memcpy(halves, id.FileId.Identifier, sizeof halves);
   const std::int64_t ticks = basic.LastWriteTime.QuadPart; // 100-nanosecond steps from 1601
-  return {id.VolumeSerialNumber, halves[0] ^ halves[1],  size.QuadPart,
-          ticks / 10000000,      ticks % 10000000 * 100, true};
+  found.kind = Look::Kind::regular;
+  found.device = id.VolumeSerialNumber;
+  found.index = halves[0] ^ halves[1];
+  found.size = size.QuadPart;
+  found.seconds = ticks / 10000000;
+  found.nanoseconds = ticks % 10000000 * 100;
+  return found;
 }
 
 /// The error of a look that just failed: only a path that leads nowhere is "nothing there".
@@ -249,27 +261,29 @@ int open_for_reading(const char *path, bool /*no_wait*/, int &fd) {
   return fd < 0 ? open_failure(path) : 0;
 }
 
-NameFacts examine_name(const char *path) {
-  NameFacts facts;
+/// What stands at `path` itself: a link or a junction is not followed.
+static Look look_itself(const char *path) {
+  Look found;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const DWORD attributes = GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0
                                ? data.dwFileAttributes
                                : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const int err = last_error();
-    facts.err = is_missing(err) ? 0 : err;
+    found.err = failed_look();
   } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    facts.kind = NameFacts::Kind::link; // a symbolic link or a junction
-  } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    facts.kind = NameFacts::Kind::other;
-    facts.err = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? from_errno(EISDIR) : 0;
+    found.kind = Look::Kind::link; // a symbolic link or a junction
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    found.kind = Look::Kind::folder;
+    found.unwritable = from_errno(EISDIR);
+  } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    found.kind = Look::Kind::other;
   } else {
-    facts.kind = NameFacts::Kind::regular;
-    facts.size =
+    found.kind = Look::Kind::regular;
+    found.size =
         static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
-    facts.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    found.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
-  return facts;
+  return found;
 }
 
 int NewFile::make(const char *target) {
@@ -286,7 +300,7 @@ int NewFile::make(const char *target) {
 }
 
 /// A new file takes its folder's permissions.
-NewFile::Failure NewFile::seal(const NameFacts &) {
+NewFile::Failure NewFile::seal(const Look &) {
   if (fresh([this] { return _commit(fd_); }) != 0) return {Step::write, crt_failure()};
   if (!set_vanishing(handle_of(fd_), false)) // it stays once its handle closes
     return {Step::write, last_error()};
@@ -361,7 +375,8 @@ int hold_working_folder() {
 
 Look look(int fd) { return look_of(handle_of(fd)); }
 
-Look look(const char *path) {
+Look look(const char *path, Link link) {
+  if (link == Link::itself) return look_itself(path);
   const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

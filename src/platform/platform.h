@@ -27,21 +27,41 @@ int prepare_process();
 /// with no writer. Returns 0 and sets `fd`, or the error code.
 int open_for_reading(const char *path, bool no_wait, int &fd);
 
-/// What stands at a name, looked at without following a link there.
-struct NameFacts {
-  enum class Kind { missing, regular, link, other };
+/// What stands at a name, or is open as a descriptor, as the file system holds it now, past any
+/// cache, from one look.
+struct Look {
+  enum class Kind { missing, regular, fifo, link, folder, other };
   Kind kind = Kind::missing;
-  int err = 0; ///< why it may not be replaced, where the system says why
-  bool read_only =
-      false; ///< a regular file with no write permission for its owner: refused for every user
-  bool others = false;      ///< a regular file of another user, whose place this user may not take
+  int err = 0; ///< why the look failed, where the system failed: never "nothing there"
+  std::uint64_t device = 0, index = 0;       ///< a regular file's or a FIFO's, which tell it
+  std::int64_t size = 0;                     ///< a regular file's size in bytes
+  std::int64_t seconds = 0, nanoseconds = 0; ///< and when it was last written
+  /// A regular file's permission bits, never set-user-ID and the like, and its owner and group,
+  /// where the platform has them.
+  std::uint32_t mode = 0, owner = 0, group = 0;
+  bool read_only = false;   ///< no write permission for its owner: refused for every user
+  bool others = false;      ///< another user's, whose place this user may not take
   bool mount_point = false; ///< a file mounted there, which no rename can replace
-  std::int64_t size = 0;    ///< a regular file's size in bytes
-  std::uint32_t mode = 0;   ///< a regular file's permission bits, where the platform has them
-  std::uint32_t owner = 0, group = 0; ///< where the platform has them
-  std::string access_list;            ///< a regular file's access list, where it has one
+  int unwritable = 0;       ///< for a name looked at itself, why this user may not write it, if so
+
+  bool file() const { return kind == Kind::regular || kind == Kind::fifo; }
+  bool same_file(const Look &other) const {
+    return file() && other.file() && device == other.device && index == other.index;
+  }
+  /// Whether both found the same: one file of one size and time, or nothing. A look that failed
+  /// found nothing to compare: it is never the same as one that did not.
+  bool operator==(const Look &other) const {
+    return err == other.err && file() == other.file() && device == other.device &&
+           index == other.index && size == other.size && seconds == other.seconds &&
+           nanoseconds == other.nanoseconds;
+  }
+  bool operator!=(const Look &other) const { return !(*this == other); }
 };
-NameFacts examine_name(const char *path);
+Look look(int fd);
+/// Whether a look at a name sees a link there, or follows it.
+enum class Link { followed, itself };
+/// The same through `path`; nothing when it leads nowhere.
+Look look(const char *path, Link link = Link::followed);
 
 /// How every name of the run's own ends.
 constexpr std::string_view kPart = ".part";
@@ -95,7 +115,7 @@ public:
   /// when it was looked at (mode, access list, attributes, group, for the
   /// superuser the owner), never open to more users than `from`; syncs it,
   /// names it and closes it.
-  Failure seal(const NameFacts &from);
+  Failure seal(const Look &from);
   /// Puts the sealed file at its target through `files`, as replace_keeping() does.
   Failure swap_in(Files &files, std::string &displaced);
   /// Closes and removes the file if it was not put in place. Returns 0 or the error code.
@@ -138,33 +158,6 @@ int hold_working_folder();
 /// Lets go of the working folder, once the run's files stand in place.
 void let_go_of_working_folder();
 
-/// A file as the file system holds it now, past any cache: device, index, and a regular file's size
-/// and time.
-struct Look {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  std::int64_t size = 0;
-  std::int64_t seconds = 0;
-  std::int64_t nanoseconds = 0;
-  bool file = false; ///< a file or a FIFO: device and index tell it
-  int err = 0;       ///< why the look failed, where the system failed: never "nothing there"
-
-  bool same_file(const Look &other) const {
-    return file && other.file && device == other.device && index == other.index;
-  }
-  /// Whether both found the same: one file of one size and time, or nothing. A look that failed
-  /// found nothing to compare: it is never the same as one that did not.
-  bool operator==(const Look &other) const {
-    return err == other.err && file == other.file && device == other.device &&
-           index == other.index && size == other.size && seconds == other.seconds &&
-           nanoseconds == other.nanoseconds;
-  }
-  bool operator!=(const Look &other) const { return !(*this == other); }
-};
-Look look(int fd);
-/// The same through `path`, following links; nothing when it leads nowhere.
-Look look(const char *path);
-
 /// The calls by which a run looks at and moves the files of its folder by name: the system's, or,
 /// in a test, a stand-in that fails one or takes another run's step just before it, so that the
 /// guard's and the output file's steps are tested in any order with no mount or injected fault.
@@ -174,8 +167,7 @@ public:
   Files(const Files &) = delete;
   Files &operator=(const Files &) = delete;
   virtual ~Files() = default;
-  virtual Look look(const char *path) { return platform::look(path); }
-  virtual NameFacts examine_name(const char *path) { return platform::examine_name(path); }
+  virtual Look look(const char *path, Link link) { return platform::look(path, link); }
   virtual int move_file(const char *from, const char *to, bool replacing) {
     return platform::move_file(from, to, replacing);
   }

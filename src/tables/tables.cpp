@@ -27,27 +27,23 @@ static void find_unended_line(LineReader &file, TableStatus &status) {
   status.unended_text = std::move(tail);
 }
 
-/// What stands at `path`, or not_found; a look that fails for another cause is an error, never
+/// What stands at `path`, or missing; a look that fails for another cause is an error, never
 /// "nothing there".
-static std::filesystem::file_type type_at(const std::string &path) {
-  std::error_code failed;
-  std::filesystem::file_type type = std::filesystem::status(path, failed).type();
-  while (failed == std::errc::interrupted) type = std::filesystem::status(path, failed).type();
-  if (const int err = platform::error_code_of(failed); err != 0 && !platform::is_missing(err))
-    throw Fatal(message::cannot("look at", path, Cause::system(err)));
-  return type;
+static platform::Look::Kind kind_at(const char *path) {
+  const platform::Look found = platform::look(path);
+  if (found.err != 0) throw Fatal(message::cannot("look at", path, Cause::system(found.err)));
+  return found.kind;
 }
 
 /// Reads the table at `path` through. A FIFO, a device or a socket, which could block, is never
 /// opened.
 static void check_table(const char *path, TableStatus &status) {
+  using Kind = platform::Look::Kind;
   LineReader file;
-  const std::filesystem::file_type type = type_at(path);
-  const bool other = type != std::filesystem::file_type::regular &&
-                     type != std::filesystem::file_type::not_found &&
-                     type != std::filesystem::file_type::directory;
-  status.unreadable =
-      other ? Cause::own(Cause::Own::not_regular) : file.open(path, FileKind::table);
+  const Kind kind = kind_at(path);
+  status.unreadable = kind == Kind::fifo || kind == Kind::other
+                          ? Cause::own(Cause::Own::not_regular)
+                          : file.open(path, FileKind::table);
   if (status.unreadable.failed()) return;
   find_unended_line(file, status); // a table of only the mark is empty, with no last line
   status.unreadable = file.failure();
@@ -57,7 +53,7 @@ void check_tables(TableStatuses &statuses, std::ostream &err) {
   const std::string folder =
       std::filesystem::path(function_table.path).parent_path().generic_string();
   const bool no_folder =
-      type_at(folder) == std::filesystem::file_type::not_found; // one warning, not four
+      kind_at(folder.c_str()) == platform::Look::Kind::missing; // one warning, not four
   if (no_folder) {
     message::print_warning(err, "no folder " + message::shown(folder) + message::in_folder() +
                                     ", so every reference line is kept" +
