@@ -570,30 +570,10 @@ INSTANTIATE_TEST_SUITE_P(
             "NoFlagsAndTheFreeNameFails", kL1,
             sh(kOld).under(strace("renameat2:error=EINVAL") + " -e inject=link:error=EIO:when=2"),
             1, "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
-        EnvironmentCase{"OlderBackupThatCannotBeSetAside",
-                        kL1,
-                        sh(kOlder).under(strace("renameat2:error=EACCES:when=2")),
-                        1,
-                        "tarvello: cannot move aside ai_fixed.obj.bak: Permission denied\n",
-                        "old",
-                        {kOlderKept}},
-        EnvironmentCase{"FailedPutBackNamesWhereEachFileIs",
-                        kL1,
-                        sh(kOlder).under(strace("renameat2:error=EIO:when=2..3")),
-                        1,
-                        "tarvello: cannot put back ai_fixed.obj: Input/output error; ai_fixed.obj "
-                        "is now empty; the last result is kept in ai_fixed.obj.X.part\n",
-                        "",
-                        {kOlderKept},
-                        1},
         // A close that reports a lost write, as NFS may.
         EnvironmentCase{"FailedCloseIsAnError", kL1,
                         sh(kOld).under(kPreload + TARVELLO_FAILING_CLOSE), 1,
                         "tarvello: cannot write ai_fixed.obj: Input/output error\n", "old"},
-        // The empty file could not take the old one's place: nothing moved.
-        EnvironmentCase{"FailedReplacementKeepsTheOld", kL1,
-                        over_old_failing("renameat2:error=EIO:when=1"), 1,
-                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // The result could not take the empty file's place: the error says where the last one
         // is.
         EnvironmentCase{"FailedCommitSaysWhereTheLastResultIs",
@@ -604,15 +584,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "is now empty; the last result is kept in ai_fixed.obj.bak\n",
                         "",
                         {kOldKept}},
-        // The old result, exchanged for the empty file, could not become the backup: it goes
-        // back.
-        EnvironmentCase{"FailedMoveAsidePutsTheOldBack",
-                        kL1,
-                        over_old_failing("renameat2:error=EIO:when=3"),
-                        1,
-                        "tarvello: cannot move aside ai_fixed.obj: Input/output error\n",
-                        "old",
-                        {{"test -e ai_fixed.obj.bak || echo none", "none\n"}}},
         // A handler table that only a reader going past its first 4 KiB finds the line in.
         EnvironmentCase{"ShortReadsAreNoEnd", crlf({"H", "\thandler 0x03 OnOpen"}),
                         sh("for i in $(seq 200); do printf '\\thandler 0x01 OnFiller_____\\r\\n'; "

@@ -2,6 +2,7 @@
 // of them, as a folder with no locks, or a route no look can see, lets them come: each step acts on
 // the very file it looked at, and nothing is destroyed until the run knows it may.
 #include "driver/guard.h"
+#include "fake_disk.h"
 #include "io/error.h"
 #include "io/output_file.h"
 #include "test_support.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -26,10 +28,11 @@ struct InFolder {
   const fs::path before = fs::current_path();
 };
 
-/// A run's output file in the working folder, as a run keeps it.
+/// A run's output file in the working folder of `files`, as a run keeps it.
 struct RunsOutput {
+  explicit RunsOutput(platform::Files &files) : files(files) {}
   std::ostringstream warnings;
-  platform::Files files;
+  platform::Files &files;
   OutputFile file{"ai_fixed.obj", "ai_fixed.obj.bak", warnings, files};
 
   void empty() {
@@ -42,26 +45,149 @@ struct RunsOutput {
     file.commit(files.look("ai_fixed.obj", platform::Link::itself));
   }
 };
+using Folder = std::map<std::string, std::string>;
+
+/// The folder as the fake disk holds it, each random part of a name as X.
+std::map<std::string, std::string> held(const testing::FakeDisk &disk) {
+  std::map<std::string, std::string> files;
+  for (const auto &[name, bytes] : disk.files)
+    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] = bytes;
+  return files;
+}
 
 // A empties ai_fixed.obj and waits at its questions; B starts and finds it empty; A finishes, then
 // B: A's result is kept in the backup, not replaced by B's empty file.
 TEST(OutputFile, TwoRunsInTurnLoseNoResult) {
-  const testing::ScratchDir dir;
-  const InFolder in(dir.path());
-  dir.write("ai_fixed.obj", "old");
-  RunsOutput a, b;
+  testing::FakeDisk disk;
+  disk.files = {{"ai_fixed.obj", "old"}};
+  RunsOutput a(disk), b(disk);
   a.empty();
   b.empty();
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "old");
   a.finish("A");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "A");
+  EXPECT_EQ(held(disk), (Folder{{"ai_fixed.obj", "A"}, {"ai_fixed.obj.bak", "old"}}));
   b.finish("B");
-  EXPECT_EQ(dir.read("ai_fixed.obj"), "B");
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), "A");
+  EXPECT_EQ(held(disk), (Folder{{"ai_fixed.obj", "B"}, {"ai_fixed.obj.bak", "A"}}));
   EXPECT_EQ(b.warnings.str(), "tarvello: warning: ai_fixed.obj was written by another program "
                               "during the run; what it held is kept in ai_fixed.obj.bak\n");
-  EXPECT_EQ(testing::new_files_left(dir), 0);
 }
+
+/// A call of the output file's steps that fails, from its `nth` to its `last` of that kind.
+struct DiskCase {
+  const char *name;
+  bool older; ///< whether ai_fixed.obj.bak holds an older result at the start
+  std::string_view call;
+  int nth, last, err;
+  std::string said; ///< the error, with X for each random part
+  Folder left;
+};
+
+class Disk : public ::testing::TestWithParam<DiskCase> {};
+
+// The steps of a run: the target emptied and settled, then the result written and put in place.
+TEST_P(Disk, KeepsWhatItHeldAndSaysWhereItIs) {
+  const DiskCase &c = GetParam();
+  testing::FakeDisk disk;
+  disk.files = {{"ai_fixed.obj", "old"}};
+  if (c.older) disk.files["ai_fixed.obj.bak"] = "older";
+  disk.before = [&](std::string_view call, int nth) {
+    return call == c.call && nth >= c.nth && nth <= c.last ? c.err : 0;
+  };
+  std::string said;
+  {
+    RunsOutput run(disk);
+    try {
+      run.empty();
+      run.finish("new");
+    } catch (const Fatal &e) {
+      said = e.what() + run.file.whereabouts();
+    }
+  }
+  EXPECT_EQ(std::regex_replace(said, std::regex("\\.[0-9a-f]{16}\\."), ".X."), c.said);
+  EXPECT_EQ(held(disk), c.left);
+}
+
+// The system's words for the errors the rows give, as each platform says them.
+const std::string kIO = ": " + platform::describe_error(EIO);
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeDisk, Disk,
+    ::testing::Values(
+        // The empty file could not take the old one's place: nothing moved.
+        DiskCase{"FailedReplacementKeepsTheOld",
+                 false,
+                 "rename",
+                 1,
+                 1,
+                 EIO,
+                 "cannot replace ai_fixed.obj" + kIO,
+                 {{"ai_fixed.obj", "old"}}},
+        DiskCase{"OlderBackupThatCannotBeSetAside",
+                 true,
+                 "rename",
+                 2,
+                 2,
+                 EACCES,
+                 "cannot move aside ai_fixed.obj.bak: " + platform::describe_error(EACCES),
+                 {{"ai_fixed.obj", "old"}, {"ai_fixed.obj.bak", "older"}}},
+        // The old result, exchanged for the empty file, could not become the backup: it goes
+        // back.
+        DiskCase{"FailedMoveAsidePutsTheOldBack",
+                 false,
+                 "rename",
+                 3,
+                 3,
+                 EIO,
+                 "cannot move aside ai_fixed.obj" + kIO,
+                 {{"ai_fixed.obj", "old"}}},
+        DiskCase{
+            "FailedPutBackNamesWhereEachFileIs",
+            true,
+            "rename",
+            2,
+            3,
+            EIO,
+            "cannot put back ai_fixed.obj" + kIO +
+                "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.X.part",
+            {{"ai_fixed.obj", ""}, {"ai_fixed.obj.X.part", "old"}, {"ai_fixed.obj.bak", "older"}}},
+        // The result could not take the empty file's place: the error says where the last one
+        // is.
+        DiskCase{"FailedCommitSaysWhereTheLastResultIs",
+                 false,
+                 "rename",
+                 4,
+                 4,
+                 EIO,
+                 "cannot replace ai_fixed.obj" + kIO +
+                     "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak",
+                 {{"ai_fixed.obj", ""}, {"ai_fixed.obj.bak", "old"}}},
+        DiskCase{"FailedSyncLeavesItEmpty",
+                 false,
+                 "seal",
+                 2,
+                 2,
+                 EIO,
+                 "cannot write ai_fixed.obj" + kIO +
+                     "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak",
+                 {{"ai_fixed.obj", ""}, {"ai_fixed.obj.bak", "old"}}},
+        DiskCase{"FailedFolderSyncSaysTheResultMayNotLast",
+                 false,
+                 "sync",
+                 2,
+                 2,
+                 EIO,
+                 "cannot sync the folder of ai_fixed.obj" + kIO +
+                     "; the new ai_fixed.obj may not last through a loss of power",
+                 {{"ai_fixed.obj", "new"}, {"ai_fixed.obj.bak", "old"}}},
+        // A folder that cannot be listed may hide what an earlier run left: nothing moves.
+        DiskCase{"FolderThatCannotBeListedIsRefused",
+                 false,
+                 "list",
+                 1,
+                 1,
+                 EIO,
+                 "cannot list the files in the working folder" + kIO,
+                 {{"ai_fixed.obj", "old"}}}),
+    testing::by_name);
 
 /// What comes just before the `nth` look at `path`, examination of it or move to it: a byte
 /// appended to it, another run that empties ai_fixed.obj or one that leaves its result "B" there.
@@ -89,8 +215,9 @@ struct StandIn : platform::Files {
   bool reached(const char *path) {
     if (path != std::string(c.path) || ++seen != c.nth) return false;
     if (c.between == Between::a_change) std::ofstream(path, std::ios::app) << "!";
-    if (c.between == Between::another_run_empties) RunsOutput().empty();
-    if (c.between == Between::another_run_finishes) RunsOutput().finish("B");
+    platform::Files disk;
+    if (c.between == Between::another_run_empties) RunsOutput(disk).empty();
+    if (c.between == Between::another_run_finishes) RunsOutput(disk).finish("B");
     return true;
   }
   platform::Look look(const char *path, platform::Link link) override {

@@ -3,12 +3,11 @@
 #include "io/error.h"
 
 #include <exception>
-#include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace tarvello {
 
-namespace fs = std::filesystem;
 using platform::Look;
 using Step = platform::NewFile::Step;
 
@@ -45,12 +44,10 @@ OutputFile::Displaced OutputFile::judged(const std::string &name) const {
 void OutputFile::name_left_aside() {
   const std::string prefix = std::string(target_) + ".";
   const std::string_view part = platform::kPart;
-  std::error_code failed;
-  fs::directory_iterator at;
-  do at = fs::directory_iterator(".", failed); // an interrupted call is made again
-  while (failed == std::errc::interrupted);
-  for (const fs::directory_iterator end; !failed && at != end; at.increment(failed)) {
-    const std::string name = at->path().filename().u8string();
+  std::vector<std::string> names;
+  if (const int err = files_.list_folder(names); err != 0)
+    fail("list the files in", "the working folder", err);
+  for (const std::string &name : names) {
     if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + part.size() &&
         std::string_view(name).substr(name.size() - part.size()) == part &&
         judged(name) == Displaced::bytes) {
@@ -59,7 +56,6 @@ void OutputFile::name_left_aside() {
                                             "the last result: open it before you delete it");
     }
   }
-  if (failed) fail("list the files in", "the working folder", platform::error_code_of(failed));
 }
 
 void OutputFile::empty_target(const Look &old) {
@@ -127,11 +123,11 @@ void OutputFile::remove_left(std::string &name) {
 }
 
 void OutputFile::start() {
-  if (const int err = file_.make(target_); err != 0) throw Fatal(cannot_create(err));
+  if (const int err = file_->make(target_); err != 0) throw Fatal(cannot_create(err));
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (const int err = file_.write(bytes); err != 0) fail("write", target_, err);
+  if (const int err = file_->write(bytes); err != 0) fail("write", target_, err);
 }
 
 void OutputFile::commit(const Look &now) {
@@ -163,10 +159,10 @@ void OutputFile::commit(const Look &now) {
 }
 
 void OutputFile::swap_in(const Look &from) {
-  check(file_.seal(from));
+  check(file_->seal(from));
   hold(true);
   std::string displaced; // set only once it went through: a failure keeps the account as it was
-  const platform::NewFile::Failure failed = file_.swap_in(files_, displaced);
+  const platform::NewFile::Failure failed = file_->swap_in(files_, displaced);
   // Another program took the free name meanwhile, and what stood there could not go back.
   if (failed.step != Step::none)
     drop_or_name(displaced, "what " + message::shown(target_) + " held");
@@ -177,8 +173,7 @@ void OutputFile::swap_in(const Look &from) {
 
 /// Else a loss of power could bring back what stood there before.
 void OutputFile::sync() {
-  if (const int err = platform::sync_working_folder(); err != 0)
-    fail("sync the folder of", target_, err);
+  if (const int err = files_.sync_folder(); err != 0) fail("sync the folder of", target_, err);
   if (stage_ == Stage::replaced) stage_ = Stage::synced;
 }
 
@@ -223,8 +218,8 @@ std::string OutputFile::whereabouts() const {
 }
 
 OutputFile::~OutputFile() {
-  const std::string name = file_.name();
-  if (const int err = file_.abandon(); err != 0) {
+  const std::string name = file_->name();
+  if (const int err = file_->abandon(); err != 0) {
     try {
       message::print_warning(warnings_, message::cannot("remove", name, Cause::system(err)));
     } catch (const std::exception &) {

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ public:
   /// A file that cannot be removed is a warning on `warnings`. Files are looked at and moved
   /// through `files`.
   OutputFile(const char *target, const char *backup, std::ostream &warnings, platform::Files &files)
-      : target_(target), backup_(backup), warnings_(warnings), files_(files) {}
+      : target_(target), backup_(backup), warnings_(warnings), files_(files),
+        file_(files.new_file()) {}
   ~OutputFile() override; ///< abandons a new file that was not put in place
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
@@ -69,7 +71,7 @@ private:
   const char *backup_;
   std::ostream &warnings_;
   platform::Files &files_;
-  platform::NewFile file_;
+  std::unique_ptr<platform::NewFile> file_;
   Stage stage_ = Stage::untouched;
   std::string displaced_; ///< where what the new file displaced is now: a name of the run's own, or
                           ///< the backup

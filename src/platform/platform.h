@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ constexpr int kStdin = 0, kStdout = 1, kStderr = 2;
 /// Holds a closed standard descriptor by a stand-in, and makes a write to a pipe with no reader, or
 /// past the file-size limit, fail instead of ending the process. Returns 0 or the error code.
 int prepare_process();
+
+/// The platform's error code of a failure the standard library reports, or 0.
+int error_code_of(const std::error_code &failed);
 
 /// Opens `path` to read its bytes; with `no_wait`, at once even for a FIFO
 /// with no writer. Returns 0 and sets `fd`, or the error code.
@@ -104,25 +109,25 @@ public:
   };
 
   NewFile() = default;
-  ~NewFile() { abandon(); }
+  virtual ~NewFile() { abandon(); }
   NewFile(const NewFile &) = delete;
   NewFile &operator=(const NewFile &) = delete;
 
   /// Makes the file, to take the place of `target`. Returns 0 or the error code.
-  int make(const char *target);
-  int write(std::string_view bytes) { return write_all(fd_, bytes); } // NOLINT: it changes the file
+  virtual int make(const char *target);
+  virtual int write(std::string_view bytes) { return write_all(fd_, bytes); }
   /// Gives the file what the platform keeps of `from`, what stood at the target
   /// when it was looked at (mode, access list, attributes, group, for the
   /// superuser the owner), never open to more users than `from`; syncs it,
   /// names it and closes it.
-  Failure seal(const Look &from);
+  virtual Failure seal(const Look &from);
   /// Puts the sealed file at its target through `files`, as replace_keeping() does.
-  Failure swap_in(Files &files, std::string &displaced);
+  virtual Failure swap_in(Files &files, std::string &displaced);
   /// Closes and removes the file if it was not put in place. Returns 0 or the error code.
-  int abandon() noexcept;
+  virtual int abandon() noexcept;
   const std::string &name() const { return path_; }
 
-private:
+protected:
   int fd_ = -1;
   const char *target_ = "";
   std::string path_;
@@ -158,9 +163,10 @@ int hold_working_folder();
 /// Lets go of the working folder, once the run's files stand in place.
 void let_go_of_working_folder();
 
-/// The calls by which a run looks at and moves the files of its folder by name: the system's, or,
-/// in a test, a stand-in that fails one or takes another run's step just before it, so that the
-/// guard's and the output file's steps are tested in any order with no mount or injected fault.
+/// Everything the guard and the output file ask of the working folder: looks, moves, removals, the
+/// new file, the listing and the sync. The system's; in a test, a stand-in that fails a call or
+/// takes another run's step just before it, or a disk in memory, so that the steps are tested in
+/// any order with no mount or injected fault.
 class Files {
 public:
   Files() = default;
@@ -175,6 +181,18 @@ public:
     return platform::exchange_files(a, b);
   }
   virtual int remove_file(const char *path) { return platform::remove_file(path); }
+  virtual std::unique_ptr<NewFile> new_file() { return std::make_unique<NewFile>(); }
+  virtual int sync_folder() { return sync_working_folder(); }
+  /// Puts the names in the working folder in `names`. Returns 0 or the error code.
+  virtual int list_folder(std::vector<std::string> &names) {
+    std::error_code failed;
+    std::filesystem::directory_iterator at;
+    do at = std::filesystem::directory_iterator(".", failed); // an interrupted call is made again
+    while (failed == std::errc::interrupted);
+    for (const std::filesystem::directory_iterator end; !failed && at != end; at.increment(failed))
+      names.push_back(at->path().filename().u8string());
+    return error_code_of(failed);
+  }
 };
 
 /// Moves what stands at `target` to a name of the run's own, set in `displaced` (empty where
@@ -211,7 +229,6 @@ int close_descriptor(int fd);
 bool is_terminal(int fd);
 
 std::string describe_error(int err);
-int error_code_of(const std::error_code &failed);
 /// Whether `err` lies with the system (too many open files, no memory, a failing
 /// disk) rather than with a file: missing, forbidden, held or of the wrong kind.
 bool lies_with_the_system(int err);
