@@ -18,17 +18,20 @@ public:
 
   int make(const char *target) override {
     target_ = target;
-    if (const int err = disk_.failed("make"); err != 0) return err;
     path_ = platform::new_file_name(target);
+    if (const int err = disk_.failed("make", path_); err != 0) {
+      path_.clear();
+      return err;
+    }
     disk_.files[path_];
     return 0;
   }
   int write(std::string_view bytes) override {
-    disk_.files[path_] += bytes;
-    return disk_.failed("write");
+    disk_.files[path_].bytes += bytes;
+    return disk_.failed("write", path_);
   }
   Failure seal(const platform::Look &) override {
-    const int err = disk_.failed("seal");
+    const int err = disk_.failed("seal", path_);
     return err != 0 ? Failure{Step::write, err} : Failure{};
   }
   Failure swap_in(platform::Files &files, std::string &displaced) override {
@@ -49,44 +52,65 @@ private:
 
 } // namespace
 
-int FakeDisk::failed(std::string_view call) {
-  const int nth = ++counts_[std::string(call)];
-  return before ? before(call, nth) : 0;
+/// The device every file of the fake disk is on: none of the system's.
+constexpr std::uint64_t kDevice = 0xFA4ED15C;
+
+/// What a look finds of `file`.
+static platform::Look look_of(const FakeDisk::File &file) {
+  platform::Look found;
+  found.kind = platform::Look::Kind::regular;
+  found.device = kDevice;
+  found.index = file.index;
+  found.size = static_cast<std::int64_t>(file.bytes.size());
+  return found;
 }
 
 platform::Look FakeDisk::look(const char *path, platform::Link) {
   platform::Look found;
-  found.err = failed("look");
+  found.err = failed("look", path);
   const auto file = files.find(path);
-  if (found.err == 0 && file != files.end()) {
-    found.kind = platform::Look::Kind::regular;
-    found.size = static_cast<std::int64_t>(file->second.size());
-  }
-  return found;
+  return found.err != 0 || file == files.end() ? found : look_of(file->second);
+}
+
+platform::Look FakeDisk::look(int fd) {
+  const auto file = opened_.find(fd);
+  return file == opened_.end() ? platform::look(fd) : look_of(file->second);
 }
 
 int FakeDisk::move_file(const char *from, const char *to, bool replacing) {
-  if (const int err = failed("rename"); err != 0) return err;
+  if (const int err = failed("rename", to); err != 0) return err;
   const auto file = files.find(from);
   if (file == files.end()) return ENOENT;
   if (!replacing && files.count(to) != 0) return EEXIST;
-  std::string bytes = std::move(file->second);
+  File moved = std::move(file->second);
   files.erase(file);
-  files[to] = std::move(bytes);
+  files[to] = std::move(moved);
   return 0;
 }
 
 int FakeDisk::exchange_files(const char *a, const char *b) {
-  if (const int err = failed("rename"); err != 0) return err;
+  if (const int err = failed("rename", b); err != 0) return err;
+  if (!exchanges) return platform::kNoExchange;
   if (files.count(a) == 0 || files.count(b) == 0) return ENOENT;
   std::swap(files[a], files[b]);
   return 0;
 }
 
 int FakeDisk::remove_file(const char *path) {
-  if (const int err = failed("remove"); err != 0) return err;
+  if (const int err = failed("remove", path); err != 0) return err;
   files.erase(path);
   return 0;
+}
+
+int FakeDisk::open_for_reading(const char *path, int &fd) {
+  if (const int err = failed("open", path); err != 0) return err;
+  const auto file = files.find(path);
+  if (file == files.end()) return ENOENT;
+  const std::string copy = std::to_string(file->second.index);
+  scratch_.write(copy, file->second.bytes);
+  const int err = platform::open_for_reading((scratch_.path() / copy).string().c_str(), false, fd);
+  if (err == 0) opened_[fd] = file->second;
+  return err;
 }
 
 std::unique_ptr<platform::NewFile> FakeDisk::new_file() {
@@ -94,7 +118,7 @@ std::unique_ptr<platform::NewFile> FakeDisk::new_file() {
 }
 
 int FakeDisk::list_folder(std::vector<std::string> &names) {
-  if (const int err = failed("list"); err != 0) return err;
+  if (const int err = failed("list", "."); err != 0) return err;
   for (const auto &file : files) names.push_back(file.first);
   return 0;
 }

@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Works in `folder` while it lasts, however the test ends.
-struct InFolder {
-  explicit InFolder(const fs::path &folder) { fs::current_path(folder); }
-  ~InFolder() { fs::current_path(before); }
-  const fs::path before = fs::current_path();
-};
-
 /// A run's output file in the working folder of `files`, as a run keeps it.
 struct RunsOutput {
   explicit RunsOutput(platform::Files &files) : files(files) {}
@@ -50,8 +43,8 @@ using Folder = std::map<std::string, std::string>;
 /// The folder as the fake disk holds it, each random part of a name as X.
 std::map<std::string, std::string> held(const testing::FakeDisk &disk) {
   std::map<std::string, std::string> files;
-  for (const auto &[name, bytes] : disk.files)
-    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] = bytes;
+  for (const auto &[name, file] : disk.files)
+    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] = file.bytes;
   return files;
 }
 
@@ -89,8 +82,9 @@ TEST_P(Disk, KeepsWhatItHeldAndSaysWhereItIs) {
   testing::FakeDisk disk;
   disk.files = {{"ai_fixed.obj", "old"}};
   if (c.older) disk.files["ai_fixed.obj.bak"] = "older";
-  disk.before = [&](std::string_view call, int nth) {
-    return call == c.call && nth >= c.nth && nth <= c.last ? c.err : 0;
+  int seen = 0;
+  disk.before = [&](std::string_view call, const std::string &) {
+    return call == c.call && ++seen >= c.nth && seen <= c.last ? c.err : 0;
   };
   std::string said;
   {
@@ -189,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"ai_fixed.obj", "old"}}}),
     testing::by_name);
 
-/// What comes just before the `nth` look at `path`, examination of it or move to it: a byte
-/// appended to it, another run that empties ai_fixed.obj or one that leaves its result "B" there.
+/// What comes just before the `nth` look at `path` or move to it: a byte appended to it, another
+/// run that empties ai_fixed.obj or one that leaves its result "B" there.
 enum class Between { nothing, a_change, another_run_empties, another_run_finishes };
 
 struct StepCase {
@@ -205,66 +199,47 @@ struct StepCase {
   int left = 0;             ///< files left under a name of the run's own, each named in `err`
 };
 
-/// The system's file calls, but for the one the case names.
-struct StandIn : platform::Files {
-  explicit StandIn(const StepCase &c) : c(c) {}
-  const StepCase &c;
-  int seen = 0;
-
-  /// Whether `path` is the case's at its `nth` call, after taking what comes just before it.
-  bool reached(const char *path) {
-    if (path != std::string(c.path) || ++seen != c.nth) return false;
-    if (c.between == Between::a_change) std::ofstream(path, std::ios::app) << "!";
-    platform::Files disk;
-    if (c.between == Between::another_run_empties) RunsOutput(disk).empty();
-    if (c.between == Between::another_run_finishes) RunsOutput(disk).finish("B");
-    return true;
-  }
-  platform::Look look(const char *path, platform::Link link) override {
-    if (!reached(path) || !c.look_fails || link == platform::Link::itself)
-      return Files::look(path, link);
-    platform::Look failed;
-    failed.err = EACCES;
-    return failed;
-  }
-  int move_file(const char *from, const char *to, bool replacing) override {
-    reached(to);
-    return Files::move_file(from, to, replacing);
-  }
-  int exchange_files(const char *a, const char *b) override {
-    return c.no_exchange ? platform::kNoExchange : Files::exchange_files(a, b);
-  }
-};
-
 class Steps : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(Steps, DestroyNothing) {
   const StepCase &c = GetParam();
-  const testing::ScratchDir dir;
-  const InFolder in(dir.path());
-  dir.write("ai.obj", "H\r\n"); // and no tables: a failed look must never pass for "nothing there"
-  dir.write("ai_fixed.obj", "old");
-  dir.write("ai_fixed.obj.bak", "older");
+  testing::FakeDisk disk;
+  // And no tables: a failed look must never pass for "nothing there".
+  disk.files = {{"ai.obj", "H\r\n"}, {"ai_fixed.obj", "old"}, {"ai_fixed.obj.bak", "older"}};
+  disk.exchanges = !c.no_exchange;
+  int seen = 0;
+  bool busy = false; // while another run takes its step
+  disk.before = [&](std::string_view call, const std::string &path) {
+    if (busy || path != c.path || (call != "look" && call != "rename") || ++seen != c.nth) return 0;
+    busy = true;
+    if (c.between == Between::a_change) disk.files[path].bytes += "!";
+    if (c.between == Between::another_run_empties) RunsOutput(disk).empty();
+    if (c.between == Between::another_run_finishes) RunsOutput(disk).finish("B");
+    busy = false;
+    return c.look_fails && call == "look" ? EACCES : 0;
+  };
   std::ostringstream warnings;
-  StandIn files(c);
   std::string err;
   {
     LineReader listing;
-    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, files);
+    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, disk);
     try {
-      open_run_files(listing, fixed, files);
+      open_run_files(listing, fixed, disk);
     } catch (const Fatal &e) {
       err = e.what() + fixed.whereabouts();
     }
   }
   EXPECT_EQ(std::regex_replace(err, std::regex("\\.[0-9a-f]{16}\\."), ".X."), c.err);
-  EXPECT_EQ(dir.read("ai_fixed.obj"), c.fixed);
-  EXPECT_EQ(dir.read("ai_fixed.obj.bak"), c.backup);
-  EXPECT_EQ(testing::new_files_left(dir), c.left);
+  EXPECT_EQ(std::count_if(
+                disk.files.begin(), disk.files.end(),
+                [](const auto &file) { return file.first.rfind(".part") != std::string::npos; }),
+            c.left);
+  EXPECT_EQ(disk.files["ai_fixed.obj"].bytes, c.fixed);
+  EXPECT_EQ(disk.files["ai_fixed.obj.bak"].bytes, c.backup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StandIn, Steps,
+    FakeDisk, Steps,
     ::testing::Values(
         // The third look at the listing is the one after the move.
         StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change, false,
@@ -279,9 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "kept as ai_fixed.obj.bak.X.part; ai_fixed.obj.bak holds what another program "
                  "wrote to ai_fixed.obj",
                  "old", "B", false, 1},
-        // Between the move aside and the move to the free name, with no exchange: the name is
-        // taken, never replaced, and what stood there is named.
-        StepCase{"AnotherRunFinishesBetweenTheMoves", "ai_fixed.obj", 3,
+        // Between the move aside and the move to the free name, with no exchange (the fourth try
+        // of a look or a rename of it): the name is taken, never replaced, and what stood there is
+        // named.
+        StepCase{"AnotherRunFinishesBetweenTheMoves", "ai_fixed.obj", 4,
                  Between::another_run_finishes, false,
                  "cannot replace ai_fixed.obj: File exists; ai_fixed.obj.X.part holds what "
                  "ai_fixed.obj held",

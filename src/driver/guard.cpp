@@ -38,7 +38,7 @@ static Look looked(platform::Files &files, const char *name) {
 }
 
 static Look look_at(const Route &route, platform::Files &files) {
-  return route.fd < 0 ? looked(files, route.name) : looked(platform::look(route.fd), route.name);
+  return route.fd < 0 ? looked(files, route.name) : looked(files.look(route.fd), route.name);
 }
 
 /// Every route as it is now: the listing and the tables through their paths, then the three console
@@ -162,7 +162,7 @@ static std::string nearby_hint() {
 /// Opens the listing, which may not be ai_fixed.obj, found as `output`: a FIFO would wait forever.
 static void open_listing(LineReader &in, const Look &output, platform::Files &files) {
   if (looked(files, kListing).same_file(output)) throw Fatal(message::same_file(kFixed, kListing));
-  const Cause cause = in.open(kListing);
+  const Cause cause = in.open(kListing, files);
   if (cause.is(Cause::Own::utf16)) throw Fatal(message::shown(kListing) + " is " + cause.text());
   if (cause.missing()) {
     throw Fatal("cannot read " + message::shown(kListing) + message::in_folder() + ": " +
@@ -173,8 +173,8 @@ static void open_listing(LineReader &in, const Look &output, platform::Files &fi
 }
 
 /// One run at a time in a folder: a second would replace what the first looked at.
-static void hold_folder() {
-  const int err = platform::hold_working_folder();
+static void hold_folder(platform::Files &files) {
+  const int err = files.hold_folder();
   if (err == platform::kFolderBusy)
     throw Fatal("another program is working" + message::in_folder() +
                 " (another run, or one that locked the folder); let it end first");
@@ -187,12 +187,12 @@ static void hold_folder() {
 }
 
 platform::Look open_run_files(LineReader &in, OutputFile &fixed, platform::Files &files) {
-  hold_folder();
+  hold_folder(files);
   const Look output = looked(files, kFixed);
   open_listing(in, output, files);
   // A change after this shows at the end; one before it is read whole, as the listing is read to
   // its end.
-  const Look opened = looked(in.look(), kListing);
+  const Look opened = looked(in.look(files), kListing);
   const Routes routes = look_at_routes(files);
   refuse_shared_target(kFixed, output, routes);
   const Look at = examine_target(files);
@@ -215,7 +215,7 @@ platform::Look examine_target(platform::Files &files) {
 
 void refuse_changed_listing(const LineReader &in, const platform::Look &opened,
                             platform::Files &files) {
-  const Look now = looked(in.look(), kListing);
+  const Look now = looked(in.look(files), kListing);
   // Through its path too: a listing saved anew by a rename, or a route a cache hid until now.
   if (now != opened || looked(files, kListing) != now)
     throw Fatal(message::shown(kListing) + " changed while it was read");

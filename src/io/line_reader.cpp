@@ -16,6 +16,12 @@ Cause LineReader::open(const char *path, FileKind kind) {
   return read_mark(kind);
 }
 
+Cause LineReader::open(const char *path, platform::Files &files) {
+  path_ = path;
+  if (const int err = files.open_for_reading(path, fd_); err != 0) return Cause::system(err);
+  return read_mark(FileKind::listing);
+}
+
 Cause LineReader::open_text(std::string_view text, const char *name, FileKind kind) {
   path_ = name;
   text_ = text;

@@ -66,6 +66,8 @@ public:
 
   /// Returns why `path` cannot be read, UTF-16 text among the causes, or no failure.
   Cause open(const char *path, FileKind kind = FileKind::listing);
+  /// The same for the listing, opened through `files`.
+  Cause open(const char *path, platform::Files &files);
   /// "cannot read PATH: CAUSE", after the line it was read for, if any.
   std::string cannot_read(const Cause &cause) const;
   /// Reads `text`, which outlives the reader, as the file `name`: tests need no disk.
@@ -101,7 +103,7 @@ public:
   bool at_end() const { return at_end_; }
   long line_number() const { return skipped_ ? breaks_before(offset_ + begin_) : line_number_; }
   const char *path() const { return path_; }
-  platform::Look look() const { return platform::look(fd_); }
+  platform::Look look(platform::Files &files) const { return files.look(fd_); }
 
 private:
   /// read_line for a line that needs more of the file, ends it, or is too long.

@@ -174,6 +174,12 @@ public:
   Files &operator=(const Files &) = delete;
   virtual ~Files() = default;
   virtual Look look(const char *path, Link link) { return platform::look(path, link); }
+  virtual Look look(int fd) { return platform::look(fd); }
+  /// Opens the listing at `path` to read it, as open_for_reading() does, and sets `fd`.
+  virtual int open_for_reading(const char *path, int &fd) {
+    return platform::open_for_reading(path, false, fd);
+  }
+  virtual int hold_folder() { return hold_working_folder(); }
   virtual int move_file(const char *from, const char *to, bool replacing) {
     return platform::move_file(from, to, replacing);
   }
