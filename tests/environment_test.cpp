@@ -145,12 +145,6 @@ const std::string kEmptied = "; ai_fixed.obj is now empty\n";
 INSTANTIATE_TEST_SUITE_P(
     Posix, Environment,
     ::testing::Values(
-        EnvironmentCase{
-            "OutputIsASymbolicLinkToATable", "H\r\n", sh("ln -s vars/function.txt ai_fixed.obj;"),
-            1, "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
-        EnvironmentCase{
-            "OutputIsAHardLinkToATable", "H\r\n", sh("ln vars/function.txt ai_fixed.obj;"), 1,
-            "tarvello: ai_fixed.obj is the same file as vars/function.txt\n", kNotChecked},
         // Longer than a block, so a listing read as standard input would still hold answers.
         EnvironmentCase{"StdinClosed", listing_of(25000, "7"), sh().in("<&-"), 1,
                         "tarvello: standard input ended before a number was given" + kEmptied,
@@ -174,19 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
                         "table cannot be read (not a regular file): ai.obj:2\n",
                         crlf({"H", "\thandler 0x03 OnOpen", ""})},
-        EnvironmentCase{"TableLinksToTheOutputBeforeItExists", "H\r\n",
-                        sh("ln -sf ../ai_fixed.obj vars/handler.txt;"), 1,
-                        put_back_error("vars/handler.txt"), kAbsent},
-        EnvironmentCase{"TableLinksThroughALinkToTheOutput", "H\r\n",
-                        sh("ln -sf ../link vars/handler.txt && ln -s ai_fixed.obj link;"), 1,
-                        put_back_error("vars/handler.txt"), kAbsent},
-        EnvironmentCase{"OutputLinksToAMissingTable",
-                        "H\r\n",
-                        sh("rm vars/handler.txt && ln -s vars/handler.txt ai_fixed.obj;"),
-                        1,
-                        "tarvello: cannot replace ai_fixed.obj: a symbolic link\n",
-                        kNotChecked,
-                        {{"test -e vars/handler.txt || echo none", "none\n"}}},
         // Answers typed at a terminal, the output and errors sent to files: no prompt in the
         // errors.
         EnvironmentCase{
@@ -344,9 +325,6 @@ INSTANTIATE_TEST_SUITE_P(
                "'H\\r\\nL2\\r\\n' >new && mv new ai.obj) &")
                 .under(strace("openat:delay_enter=2000000:when=1", "vars/function.txt")),
             1, "tarvello: ai.obj changed while it was read" + kEmptied, ""},
-        EnvironmentCase{"BackupThatIsALinkIsRefused", "H\r\n",
-                        sh(kOld + "ln -s elsewhere ai_fixed.obj.bak;"), 1,
-                        "tarvello: cannot replace ai_fixed.obj.bak: a symbolic link\n", "old"},
         // The new file takes no access list from its folder that the old one had not.
         EnvironmentCase{"FoldersDefaultAccessListIsNotTaken",
                         "H\r\n",
@@ -357,18 +335,17 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"getfacl -cp ai_fixed.obj", "user::rw-\ngroup::---\nother::---\n\n"}}},
         // A new file is made for this user alone, and widened only when whole; what strace
         // writes stays in the scratch folder, never a name shared with other users.
-        EnvironmentCase{
-            "NewFileIsOwnerOnly",
-            kL1,
-            sh("umask 000;")
-                .under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt "
-                       "-e trace=openat,open,creat"),
-            0,
-            "",
-            kL11,
-            {{"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -c ', 0600) = '", "2\n"},
-             {"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -vc ', 0600) = '", "0\n"},
-             {"stat -c %a ai_fixed.obj", "666\n"}}},
+        EnvironmentCase{"NewFileIsOwnerOnly",
+                        kL1,
+                        sh("umask 000;")
+                            .under("ASAN_OPTIONS=detect_leaks=0 strace -qq -o made.txt "
+                                   "-e trace=openat,open,creat"),
+                        0,
+                        "",
+                        kL11,
+                        {{"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -c ', 0600) = '", "2\n"},
+                         {"grep -E 'O_CREAT|O_TMPFILE' made.txt | grep -vc ', 0600) = '", "0\n"},
+                         {"stat -c %a ai_fixed.obj", "666\n"}}},
         // An access list and an extended attribute come through a run.
         EnvironmentCase{"AccessListAndAttributesAreKept",
                         "H\r\n",

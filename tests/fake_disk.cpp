@@ -65,11 +65,24 @@ static platform::Look look_of(const FakeDisk::File &file) {
   return found;
 }
 
-platform::Look FakeDisk::look(const char *path, platform::Link) {
+const FakeDisk::File *FakeDisk::find(const std::string &path, bool follow) const {
+  std::string name = path;
+  for (int hops = 0; hops < 8; ++hops) {
+    const auto file = files.find(name);
+    if (file == files.end()) return nullptr;
+    if (!follow || file->second.link.empty()) return &file->second;
+    name = file->second.link;
+  }
+  return nullptr;
+}
+
+platform::Look FakeDisk::look(const char *path, platform::Link link) {
   platform::Look found;
   found.err = failed("look", path);
-  const auto file = files.find(path);
-  return found.err != 0 || file == files.end() ? found : look_of(file->second);
+  const File *file = found.err == 0 ? find(path, link == platform::Link::followed) : nullptr;
+  if (file == nullptr) return found;
+  if (!file->link.empty()) found.kind = platform::Look::Kind::link;
+  return file->link.empty() ? look_of(*file) : found;
 }
 
 platform::Look FakeDisk::look(int fd) {
@@ -104,12 +117,12 @@ int FakeDisk::remove_file(const char *path) {
 
 int FakeDisk::open_for_reading(const char *path, int &fd) {
   if (const int err = failed("open", path); err != 0) return err;
-  const auto file = files.find(path);
-  if (file == files.end()) return ENOENT;
-  const std::string copy = std::to_string(file->second.index);
-  scratch_.write(copy, file->second.bytes);
+  const File *file = find(path, true);
+  if (file == nullptr) return ENOENT;
+  const std::string copy = std::to_string(file->index);
+  scratch_.write(copy, file->bytes);
   const int err = platform::open_for_reading((scratch_.path() / copy).string().c_str(), false, fd);
-  if (err == 0) opened_[fd] = file->second;
+  if (err == 0) opened_[fd] = *file;
   return err;
 }
 

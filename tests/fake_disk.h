@@ -16,12 +16,18 @@ namespace tarvello::testing {
 
 class FakeDisk : public platform::Files {
 public:
-  /// A file: its bytes, and the index that tells it, which a move keeps.
+  /// A file: its bytes, and the index that tells it, which a move keeps; or a symbolic link.
   struct File {
     File(std::string bytes = "") : bytes(std::move(bytes)) {} // NOLINT: rows give text
     File(const char *bytes) : File(std::string(bytes)) {}     // NOLINT: the same
+    static File link_to(std::string name) {
+      File link;
+      link.link = std::move(name);
+      return link;
+    }
     std::string bytes;
     std::uint64_t index = ++made;
+    std::string link; ///< the name a symbolic link leads to, for one
     static inline std::uint64_t made = 0;
   };
 
@@ -49,6 +55,9 @@ public:
   }
 
 private:
+  /// The file at `path`, through links where `follow`; none where it leads nowhere.
+  const File *find(const std::string &path, bool follow) const;
+
   ScratchDir scratch_;         ///< where a file opened to read is copied, for its descriptor
   std::map<int, File> opened_; ///< each such descriptor, and the file as it was opened
 };

@@ -43,8 +43,10 @@ using Folder = std::map<std::string, std::string>;
 /// The folder as the fake disk holds it, each random part of a name as X.
 std::map<std::string, std::string> held(const testing::FakeDisk &disk) {
   std::map<std::string, std::string> files;
-  for (const auto &[name, file] : disk.files)
-    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] = file.bytes;
+  for (const auto &[name, file] : disk.files) {
+    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] =
+        file.link.empty() ? file.bytes : "-> " + file.link;
+  }
   return files;
 }
 
@@ -266,6 +268,70 @@ INSTANTIATE_TEST_SUITE_P(
         // the other run's empty one, which may not replace the other's backup.
         StepCase{"AnotherRunEmptiesAfterTheLook", "ai_fixed.obj.bak", 1,
                  Between::another_run_empties, false, "", "", "old"}),
+    testing::by_name);
+
+using File = testing::FakeDisk::File;
+const File kTable("\tfunc_call\t0x0105\tOpenGate\r\n");
+
+/// A folder where a route leads from a run's input to its output or backup: the run refuses it
+/// before anything changes, or puts everything back once the route shows.
+struct RouteCase {
+  const char *name;
+  std::map<std::string, File> files;
+  std::string err;
+};
+
+class Routes : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(Routes, AreRefusedWithNothingChanged) {
+  const RouteCase &c = GetParam();
+  testing::FakeDisk disk;
+  disk.files = c.files;
+  disk.files["ai.obj"] = "H\r\n";
+  const Folder before = held(disk);
+  std::ostringstream warnings;
+  std::string err;
+  {
+    LineReader listing;
+    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, disk);
+    try {
+      open_run_files(listing, fixed, disk);
+    } catch (const Fatal &e) {
+      err = e.what() + fixed.whereabouts();
+    }
+  }
+  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(held(disk), before);
+}
+
+std::string put_back(const std::string &input) {
+  return input + " changed as ai_fixed.obj was moved aside, so it reaches ai_fixed.obj or "
+                 "ai_fixed.obj.bak by a route that cannot be seen; both were put back as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeDisk, Routes,
+    ::testing::Values(RouteCase{"OutputIsASymbolicLinkToATable",
+                                {{"vars/function.txt", kTable},
+                                 {"ai_fixed.obj", File::link_to("vars/function.txt")}},
+                                "ai_fixed.obj is the same file as vars/function.txt"},
+                      RouteCase{"OutputIsAHardLinkToATable",
+                                {{"vars/function.txt", kTable}, {"ai_fixed.obj", kTable}},
+                                "ai_fixed.obj is the same file as vars/function.txt"},
+                      RouteCase{"TableLinksToTheOutputBeforeItExists",
+                                {{"vars/handler.txt", File::link_to("ai_fixed.obj")}},
+                                put_back("vars/handler.txt")},
+                      RouteCase{"TableLinksThroughALinkToTheOutput",
+                                {{"vars/handler.txt", File::link_to("link")},
+                                 {"link", File::link_to("ai_fixed.obj")}},
+                                put_back("vars/handler.txt")},
+                      RouteCase{"OutputLinksToAMissingTable",
+                                {{"ai_fixed.obj", File::link_to("vars/handler.txt")}},
+                                "cannot replace ai_fixed.obj: a symbolic link"},
+                      RouteCase{"BackupThatIsALinkIsRefused",
+                                {{"ai_fixed.obj", "old"},
+                                 {"ai_fixed.obj.bak", File::link_to("elsewhere")}},
+                                "cannot replace ai_fixed.obj.bak: a symbolic link"}),
     testing::by_name);
 
 } // namespace
