@@ -9,17 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
 namespace tarvello {
 namespace {
-
-namespace fs = std::filesystem;
 
 /// A run's output file in the working folder of `files`, as a run keeps it.
 struct RunsOutput {
@@ -40,14 +37,30 @@ struct RunsOutput {
 };
 using Folder = std::map<std::string, std::string>;
 
-/// The folder as the fake disk holds it, each random part of a name as X.
-std::map<std::string, std::string> held(const testing::FakeDisk &disk) {
-  std::map<std::string, std::string> files;
-  for (const auto &[name, file] : disk.files) {
-    files[std::regex_replace(name, std::regex("\\.[0-9a-f]{16}\\."), ".X.")] =
-        file.link.empty() ? file.bytes : "-> " + file.link;
-  }
+/// `text` with each random part of a name as X.
+std::string unrandom(const std::string &text) {
+  return std::regex_replace(text, std::regex("\\.[0-9a-f]{16}\\."), ".X.");
+}
+
+/// The folder as the fake disk holds it, a link as "-> NAME".
+Folder held(const testing::FakeDisk &disk) {
+  Folder files;
+  for (const auto &[name, file] : disk.files)
+    files[unrandom(name)] = file.link.empty() ? file.bytes : "-> " + file.link;
   return files;
+}
+
+/// What a run says as it opens its files on `disk`: nothing where it goes through.
+std::string opening_error(platform::Files &disk) {
+  std::ostringstream warnings;
+  LineReader listing;
+  OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, disk);
+  try {
+    open_run_files(listing, fixed, disk);
+    return "";
+  } catch (const Fatal &e) {
+    return unrandom(e.what() + fixed.whereabouts());
+  }
 }
 
 // A empties ai_fixed.obj and waits at its questions; B starts and finds it empty; A finishes, then
@@ -98,7 +111,7 @@ TEST_P(Disk, KeepsWhatItHeldAndSaysWhereItIs) {
       said = e.what() + run.file.whereabouts();
     }
   }
-  EXPECT_EQ(std::regex_replace(said, std::regex("\\.[0-9a-f]{16}\\."), ".X."), c.said);
+  EXPECT_EQ(unrandom(said), c.said);
   EXPECT_EQ(held(disk), c.left);
 }
 
@@ -220,18 +233,7 @@ TEST_P(Steps, DestroyNothing) {
     busy = false;
     return c.look_fails && call == "look" ? EACCES : 0;
   };
-  std::ostringstream warnings;
-  std::string err;
-  {
-    LineReader listing;
-    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, disk);
-    try {
-      open_run_files(listing, fixed, disk);
-    } catch (const Fatal &e) {
-      err = e.what() + fixed.whereabouts();
-    }
-  }
-  EXPECT_EQ(std::regex_replace(err, std::regex("\\.[0-9a-f]{16}\\."), ".X."), c.err);
+  EXPECT_EQ(opening_error(disk), c.err);
   EXPECT_EQ(std::count_if(
                 disk.files.begin(), disk.files.end(),
                 [](const auto &file) { return file.first.rfind(".part") != std::string::npos; }),
@@ -289,18 +291,7 @@ TEST_P(Routes, AreRefusedWithNothingChanged) {
   disk.files = c.files;
   disk.files["ai.obj"] = "H\r\n";
   const Folder before = held(disk);
-  std::ostringstream warnings;
-  std::string err;
-  {
-    LineReader listing;
-    OutputFile fixed("ai_fixed.obj", "ai_fixed.obj.bak", warnings, disk);
-    try {
-      open_run_files(listing, fixed, disk);
-    } catch (const Fatal &e) {
-      err = e.what() + fixed.whereabouts();
-    }
-  }
-  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(opening_error(disk), c.err);
   EXPECT_EQ(held(disk), before);
 }
 
