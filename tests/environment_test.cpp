@@ -130,7 +130,6 @@ Shell renamed(const std::string &name, const std::string &other) {
 
 /// An old result and an older backup.
 const std::string kOlder = kOld + "printf older >ai_fixed.obj.bak;";
-const Printed kOlderKept{"cat ai_fixed.obj.bak", "older"};
 
 /// A run over kOlder that `signal` stops at its `nth` rename, at the start before the banner.
 Shell moving(int nth, const std::string &signal) {
@@ -642,48 +641,10 @@ Shell look_failing(const std::string &fault, const std::string &file) {
 }
 const std::string kKept =
     "; ai_fixed.obj is now empty; the last result is kept in ai_fixed.obj.bak\n";
-const std::string kDenied = ": Permission denied\n";
 
 INSTANTIATE_TEST_SUITE_P(
     PosixFailedLooks, Environment,
     ::testing::Values(
-        EnvironmentCase{"ListingAsOpened",
-                        "H\r\n",
-                        look_failing("statx:error=EACCES:when=2", "ai.obj"),
-                        1,
-                        "tarvello: cannot look at ai.obj" + kDenied,
-                        "old",
-                        {kOlderKept}},
-        EnvironmentCase{"ListingAsARoute",
-                        "H\r\n",
-                        look_failing("statx:error=EACCES:when=3", "ai.obj"),
-                        1,
-                        "tarvello: cannot look at ai.obj" + kDenied,
-                        "old",
-                        {kOlderKept}},
-        EnvironmentCase{"Table",
-                        "H\r\n",
-                        look_failing("statx:error=EACCES:when=1", "vars/fetch_id.txt"),
-                        1,
-                        "tarvello: cannot look at vars/fetch_id.txt" + kDenied,
-                        "old",
-                        {kOlderKept}},
-        EnvironmentCase{"Backup",
-                        "H\r\n",
-                        look_failing("statx:error=EACCES:when=1", "ai_fixed.obj.bak"),
-                        1,
-                        "tarvello: cannot look at ai_fixed.obj.bak" + kDenied,
-                        "old",
-                        {kOlderKept}},
-        // After the move: both files go back, as the run cannot tell whether the table reaches
-        // them.
-        EnvironmentCase{"TableAfterTheMove",
-                        "H\r\n",
-                        look_failing("statx:error=EACCES:when=2", "vars/fetch_id.txt"),
-                        1,
-                        "tarvello: cannot look at vars/fetch_id.txt" + kDenied,
-                        "old",
-                        {kOlderKept}},
         EnvironmentCase{"TableAtItsCheck",
                         "H\r\n",
                         look_failing("statx:error=EIO:when=3", "vars/handler.txt"),

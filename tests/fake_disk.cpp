@@ -87,7 +87,10 @@ platform::Look FakeDisk::look(const char *path, platform::Link link) {
 
 platform::Look FakeDisk::look(int fd) {
   const auto file = opened_.find(fd);
-  return file == opened_.end() ? platform::look(fd) : look_of(file->second);
+  if (file == opened_.end()) return platform::look(fd);
+  platform::Look found;
+  found.err = failed("look", file->second.first);
+  return found.err != 0 ? found : look_of(file->second.second);
 }
 
 int FakeDisk::move_file(const char *from, const char *to, bool replacing) {
@@ -122,7 +125,7 @@ int FakeDisk::open_for_reading(const char *path, int &fd) {
   const std::string copy = std::to_string(file->index);
   scratch_.write(copy, file->bytes);
   const int err = platform::open_for_reading((scratch_.path() / copy).string().c_str(), false, fd);
-  if (err == 0) opened_[fd] = *file;
+  if (err == 0) opened_[fd] = {path, *file};
   return err;
 }
 

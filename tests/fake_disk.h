@@ -58,8 +58,9 @@ private:
   /// The file at `path`, through links where `follow`; none where it leads nowhere.
   const File *find(const std::string &path, bool follow) const;
 
-  ScratchDir scratch_;         ///< where a file opened to read is copied, for its descriptor
-  std::map<int, File> opened_; ///< each such descriptor, and the file as it was opened
+  ScratchDir scratch_; ///< where a file opened to read is copied, for its descriptor
+  std::map<int, std::pair<std::string, File>>
+      opened_; ///< each such descriptor, and the file as it was opened
 };
 
 } // namespace tarvello::testing

@@ -245,10 +245,20 @@ TEST_P(Steps, DestroyNothing) {
 INSTANTIATE_TEST_SUITE_P(
     FakeDisk, Steps,
     ::testing::Values(
-        // The third look at the listing is the one after the move.
-        StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 3, Between::a_change, false,
+        // The listing's looks: by name, as opened, as a route, and after the move.
+        StepCase{"ListingAsOpened", "ai.obj", 2, Between::nothing, true,
+                 "cannot look at ai.obj: Permission denied", "old", "older"},
+        StepCase{"ListingAsARoute", "ai.obj", 3, Between::nothing, true,
+                 "cannot look at ai.obj: Permission denied", "old", "older"},
+        StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 4, Between::a_change, false,
                  "ai.obj changed as ai_fixed.obj was moved aside; both were put back as they were",
                  "old", "older"},
+        StepCase{"Table", "vars/fetch_id.txt", 1, Between::nothing, true,
+                 "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
+        StepCase{"Backup", "ai_fixed.obj.bak", 1, Between::nothing, true,
+                 "cannot look at ai_fixed.obj.bak: Permission denied", "old", "older"},
+        // After the move: both files go back, as the run cannot tell whether the table reaches
+        // them.
         StepCase{"LookFailsAfterTheMove", "vars/fetch_id.txt", 2, Between::nothing, true,
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
         // Its result is no more replaced by the put-back than by the run's moves.
