@@ -414,10 +414,6 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                         over_old_failing("statx:error=EIO:when=1", "vars/handler.txt"), 1,
                         "tarvello: cannot look at vars/handler.txt: Input/output error\n", "old"},
-        // A look refused for a folder's permissions is no sign that nothing is there.
-        EnvironmentCase{"ForbiddenLookIsRefused", "H\r\n",
-                        over_old_failing("statx:error=EACCES:when=1", "ai_fixed.obj"), 1,
-                        "tarvello: cannot look at ai_fixed.obj: Permission denied\n", "old"},
         // As FAT through FUSE refuses: the new file is held to the old one all the same.
         EnvironmentCase{"ModesThatCannotBeChangedAreVerified",
                         "H\r\n",
@@ -497,10 +493,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "tarvello: warning: vars/handler.txt: 1 reference line was kept, as the "
                         "table cannot be read (Permission denied): ai.obj:2\n",
                         crlf({"H", "\thandler 0x03 OnOpen", ""})},
-        // Its second look, where it is examined; the first follows links.
-        EnvironmentCase{"OutputThatCannotBeLookedAtIsRefused", "H\r\n",
-                        over_old_failing("statx:error=EIO:when=2", "ai_fixed.obj"), 1,
-                        "tarvello: cannot replace ai_fixed.obj: Input/output error\n", "old"},
         // Made for this user alone and exclusively, and a taken name tried again.
         EnvironmentCase{"NamedNewFileIsMadeSafely",
                         kL1,

@@ -253,6 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"ListingChangedAsTheTargetMoved", "ai.obj", 4, Between::a_change, false,
                  "ai.obj changed as ai_fixed.obj was moved aside; both were put back as they were",
                  "old", "older"},
+        // A look refused for a folder's permissions is no sign that nothing is there; the second
+        // look at the output is where it is examined, not followed.
+        StepCase{"Output", "ai_fixed.obj", 1, Between::nothing, true,
+                 "cannot look at ai_fixed.obj: Permission denied", "old", "older"},
+        StepCase{"OutputExamined", "ai_fixed.obj", 2, Between::nothing, true,
+                 "cannot replace ai_fixed.obj: Permission denied", "old", "older"},
         StepCase{"Table", "vars/fetch_id.txt", 1, Between::nothing, true,
                  "cannot look at vars/fetch_id.txt: Permission denied", "old", "older"},
         StepCase{"Backup", "ai_fixed.obj.bak", 1, Between::nothing, true,
