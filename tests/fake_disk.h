@@ -50,7 +50,7 @@ public:
   int hold_folder() override { return failed("hold", "."); }
 
   /// The error `before` gives `call` on `path`.
-  int failed(std::string_view call, const std::string &path) {
+  int failed(std::string_view call, const std::string &path) const {
     return before ? before(call, path) : 0;
   }
 
