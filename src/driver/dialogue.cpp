@@ -30,7 +30,7 @@ constexpr std::string_view kSeparators = ",;:/|";
 static bool is_separator(char c) { return kSeparators.find(c) != std::string_view::npos; }
 
 /// The answer in double quotes, cut at kAnswerShown bytes but never inside a character.
-static std::string answer_shown(std::string_view text) {
+static std::string quoted(std::string_view text) {
   std::size_t cut = std::min(text.size(), kAnswerShown);
   while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
     ++cut; // the rest of a UTF-8 character
@@ -139,7 +139,7 @@ std::int32_t ask_offset(const char *prompt, const Console &console, OutBuffer &s
       throw Fatal(std::string(platform::help_words().input_ended));
     if (answer.kind == AnswerKind::empty_line)
       continue; // the question again, as a shell asks again after an empty Enter
-    const std::string complaint = answer_shown(answer.text) + " is not a whole number from " +
+    const std::string complaint = quoted(answer.text) + " is not a whole number from " +
                                   message::range() + answer_hint(answer.text, answer.rest);
     if (!console.interactive) throw Fatal(complaint); // no one is there to answer again
     message::print_error(console.err, complaint);
@@ -152,7 +152,7 @@ std::string warn_of_left_over(const Console &console) {
   const std::size_t from = line.find_first_not_of(kBlanks);
   if (from == std::string_view::npos) return "";
   const std::size_t to = line.find_last_not_of(kBlanks);
-  std::string text = "ignored after the answers: " + answer_shown(line.substr(from, to + 1 - from));
+  std::string text = "ignored after the answers: " + quoted(line.substr(from, to + 1 - from));
   message::print_warning(console.err, text);
   return text;
 }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -190,15 +189,7 @@ public:
   virtual std::unique_ptr<NewFile> new_file() { return std::make_unique<NewFile>(); }
   virtual int sync_folder() { return sync_working_folder(); }
   /// Puts the names in the working folder in `names`. Returns 0 or the error code.
-  virtual int list_folder(std::vector<std::string> &names) {
-    std::error_code failed;
-    std::filesystem::directory_iterator at;
-    do at = std::filesystem::directory_iterator(".", failed); // an interrupted call is made again
-    while (failed == std::errc::interrupted);
-    for (const std::filesystem::directory_iterator end; !failed && at != end; at.increment(failed))
-      names.push_back(at->path().filename().u8string());
-    return error_code_of(failed);
-  }
+  virtual int list_folder(std::vector<std::string> &names);
 };
 
 /// Moves what stands at `target` to a name of the run's own, set in `displaced` (empty where
