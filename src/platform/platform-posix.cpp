@@ -428,13 +428,13 @@ int NewFile::abandon() noexcept {
   return err;
 }
 
-int move_file(const char *from, const char *to, bool replacing) {
+int Files::move_file(const char *from, const char *to, bool replacing) {
   const unsigned flags = replacing ? 0 : RENAME_NOREPLACE;
   if (retried([&] { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); }) == 0) return 0;
   return !replacing && no_flag(errno) ? moved_to_free_name(from, to) : errno;
 }
 
-int exchange_files(const char *a, const char *b) {
+int Files::exchange_files(const char *a, const char *b) {
   if (retried([&] { return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE); }) == 0) return 0;
   return no_flag(errno) ? kNoExchange : errno;
 }
@@ -444,11 +444,11 @@ void hold_stops(bool held) {
   sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-int remove_file(const char *path) {
+int Files::remove_file(const char *path) {
   return retried([&] { return unlink(path); }) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-int sync_working_folder() {
+int Files::sync_folder() {
   const int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (folder < 0) return errno;
   const int err = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL ? 0 : errno;
@@ -469,7 +469,7 @@ void let_go_of_working_folder() {
   if (held_folder >= 0) close(std::exchange(held_folder, -1));
 }
 
-int hold_working_folder() {
+int Files::hold_folder() {
   let_go_of_working_folder(); // of a run before, in the same process, as the tests make
   held_folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (held_folder < 0) return errno;

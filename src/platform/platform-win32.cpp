@@ -326,25 +326,25 @@ int NewFile::abandon() noexcept {
 }
 
 /// Written through: no folder needs a sync after it.
-int move_file(const char *from, const char *to, bool replacing) {
+int Files::move_file(const char *from, const char *to, bool replacing) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExA(from, to, flags) != 0 ? 0 : last_error();
 }
 
 /// Windows has no exchange: a file is moved aside first, and the other then takes the free name.
-int exchange_files(const char *, const char *) { return kNoExchange; }
+int Files::exchange_files(const char *, const char *) { return kNoExchange; }
 
 void hold_stops(bool held) {
   held ? AcquireSRWLockExclusive(&moving) : ReleaseSRWLockExclusive(&moving);
 }
 
-int remove_file(const char *path) {
+int Files::remove_file(const char *path) {
   if (DeleteFileA(path) != 0) return 0;
   const int err = last_error();
   return is_missing(err) ? 0 : err;
 }
 
-int sync_working_folder() { return 0; } // every move was written through
+int Files::sync_folder() { return 0; } // every move was written through
 
 /// Kept open while the run works: it lasts as long as the process, or until let go.
 static HANDLE held_folder = nullptr;
@@ -355,7 +355,7 @@ void let_go_of_working_folder() {
 
 /// A named object for the folder, by its volume and index, so that every route to it finds the same
 /// one; the system removes it as the last process that holds it ends.
-int hold_working_folder() {
+int Files::hold_folder() {
   const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return last_error();

@@ -132,40 +132,26 @@ protected:
   std::string path_;
 };
 
-/// Renames `from` to `to`; where `replacing` is false, fails with the platform's
-/// "exists" rather than replace a file at `to`, on every file system. Returns 0 or the error code.
-int move_file(const char *from, const char *to, bool replacing);
-/// What exchange_files() returns where the file system has no exchange.
+/// What Files::exchange_files() returns where the file system has no exchange.
 constexpr int kNoExchange = -3;
-/// Swaps the names of two files in one step. Returns 0, kNoExchange or the error code.
-int exchange_files(const char *a, const char *b);
 /// Whether `err` says that a file or a folder on its path does not exist.
 bool is_missing(int err);
-/// Removes the file at `path`. Returns 0 or the error code; a missing file is 0.
-int remove_file(const char *path);
-/// Makes the renames in the working folder last through a loss of power. Returns 0 or the error
-/// code.
-int sync_working_folder();
 
 /// Holds every stop (a signal that would end the process; on Windows a console event) while
 /// `held`, so that the files a run moves stand at their names before it ends; once let go, a stop
 /// that came meanwhile ends the process.
 void hold_stops(bool held);
 
-/// What hold_working_folder() returns when another process holds the folder,
+/// What Files::hold_folder() returns when another process holds the folder,
 /// and when the folder lets no file in it be renamed or removed (append-only).
 constexpr int kFolderBusy = -1, kFolderFixed = -2;
-/// Holds the working folder for this process alone until it ends, however it
-/// ends: no lock file is left behind. Where the file system has no locks, the
-/// run goes on without. Returns 0, kFolderBusy, kFolderFixed or the error code.
-int hold_working_folder();
 /// Lets go of the working folder, once the run's files stand in place.
 void let_go_of_working_folder();
 
 /// Everything the guard and the output file ask of the working folder: looks, moves, removals, the
-/// new file, the listing and the sync. The system's; in a test, a stand-in that fails a call or
-/// takes another run's step just before it, or a disk in memory, so that the steps are tested in
-/// any order with no mount or injected fault.
+/// new file, the listing and the sync. The system's, in each platform's file; in a test, a disk in
+/// memory, so that the steps are tested in any order with no mount or injected fault. Each returns
+/// 0 or the error code but where it says otherwise.
 class Files {
 public:
   Files() = default;
@@ -178,17 +164,21 @@ public:
   virtual int open_for_reading(const char *path, int &fd) {
     return platform::open_for_reading(path, false, fd);
   }
-  virtual int hold_folder() { return hold_working_folder(); }
-  virtual int move_file(const char *from, const char *to, bool replacing) {
-    return platform::move_file(from, to, replacing);
-  }
-  virtual int exchange_files(const char *a, const char *b) {
-    return platform::exchange_files(a, b);
-  }
-  virtual int remove_file(const char *path) { return platform::remove_file(path); }
+  /// Holds the working folder for this process alone until it ends, however it
+  /// ends: no lock file is left behind. Where the file system has no locks, the
+  /// run goes on without. Returns 0, kFolderBusy, kFolderFixed or the error code.
+  virtual int hold_folder();
+  /// Renames `from` to `to`; where `replacing` is false, fails with the platform's
+  /// "exists" rather than replace a file at `to`, on every file system.
+  virtual int move_file(const char *from, const char *to, bool replacing);
+  /// Swaps the names of two files in one step. Returns 0, kNoExchange or the error code.
+  virtual int exchange_files(const char *a, const char *b);
+  /// Removes the file at `path`; a missing file is 0.
+  virtual int remove_file(const char *path);
   virtual std::unique_ptr<NewFile> new_file() { return std::make_unique<NewFile>(); }
-  virtual int sync_folder() { return sync_working_folder(); }
-  /// Puts the names in the working folder in `names`. Returns 0 or the error code.
+  /// Makes the renames in the working folder last through a loss of power.
+  virtual int sync_folder();
+  /// Puts the names in the working folder in `names`.
   virtual int list_folder(std::vector<std::string> &names);
 };
 
