@@ -414,14 +414,16 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FailedLookIsRefused", "H\r\n",
                         over_old_failing("statx:error=EIO:when=1", "vars/handler.txt"), 1,
                         "tarvello: cannot look at vars/handler.txt: Input/output error\n", "old"},
-        // As FAT through FUSE refuses: the new file is held to the old one all the same.
-        EnvironmentCase{"ModesThatCannotBeChangedAreVerified",
-                        "H\r\n",
-                        over_old_failing("fchmod:error=ENOSYS"),
-                        0,
-                        "",
-                        "H\r\n\r\n",
-                        {kOldKept}},
+        // As FAT through FUSE refuses, with no access lists either: the new file is held to the
+        // old one all the same.
+        EnvironmentCase{
+            "ModesThatCannotBeChangedAreVerified",
+            "H\r\n",
+            over_old_failing("fsetxattr:error=EOPNOTSUPP -e inject=fchmod:error=ENOSYS"),
+            0,
+            "",
+            "H\r\n\r\n",
+            {kOldKept}},
         EnvironmentCase{"FailedAttributeReadIsRefused", "H\r\n",
                         over_old_failing("flistxattr:error=EIO:when=1", "ai_fixed.obj"), 1,
                         "tarvello: cannot keep the attributes of ai_fixed.obj: Input/output "

@@ -188,6 +188,10 @@ using Failure = NewFile::Failure;
 /// A part that could not be carried over, for the error a call just set.
 Failure lost(Step part) { return {part, errno}; }
 
+/// Whether a failed change of mode says that the file system keeps none (FAT through FUSE): the
+/// verification still holds the new file to the old one.
+bool keeps_no_modes(int err) { return err == ENOSYS || err == EPERM; }
+
 mode_t new_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -267,7 +271,9 @@ struct CopyReport : error_context {
 /// own copy; a copy cut short by a signal is made again.
 Failure copied_from(int fd, const Old &old, const char *target) {
   CopyReport report;
-  if (retried([&] { return perm_copy_fd(target, old.fd, "", fd, nullptr); }) != 0)
+  // Where only a mode was to be carried, a file system that keeps none is no failure.
+  if (retried([&] { return perm_copy_fd(target, old.fd, "", fd, nullptr); }) != 0 &&
+      !(keeps_no_modes(errno) && old.access_list.empty()))
     return lost(Step::permissions);
   if (retried([&] {
         report = CopyReport();
@@ -291,9 +297,8 @@ Failure carried(int fd, Old &old, const char *target) {
 /// a new file's permissions.
 Failure carry_over(int fd, const Look &from, const char *target) {
   if (from.kind != Look::Kind::regular) {
-    // A file system that keeps no modes (FAT through FUSE) may refuse.
-    const bool kept = retried([&] { return fchmod(fd, new_file_mode()); }) == 0 ||
-                      errno == ENOSYS || errno == EPERM;
+    const bool kept =
+        retried([&] { return fchmod(fd, new_file_mode()); }) == 0 || keeps_no_modes(errno);
     return kept ? Failure{} : lost(Step::permissions);
   }
   Old old{from, retried([&] {
